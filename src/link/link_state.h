@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "link/serial_port.h"
+
+namespace qv {
+
+class Display;
+
+// The state of the device link.
+struct LinkState {
+  PortHandle DevicePort;     // the one open connection to the device
+  std::uint8_t Connected = 0;  // 1 once DevicePort has opened; never back to 0
+
+  // The MeasurementRecord that ends the answers to "R" and "T".
+  std::int8_t ReplyByte1 = 0;   // M_Index; 0x80..0xFF held as -128..-1
+  std::int16_t ReplyByte2 = 0;  // raw Ud
+  std::int16_t ReplyByte3 = 0;  // raw Id
+  std::int16_t ReplyByte4 = 0;  // raw P
+  std::int16_t ReplyByte5 = 0;  // raw f; decoding folds it above 255
+  std::string ReplyText;
+
+  // Bytes that really went over the line since start or the last "Clear".
+  std::int32_t ReceivedCount = 0;
+  std::int32_t SentCount = 0;
+  std::int32_t LastReceiveCount = 0;  // bytes read by the last ReceiveText
+  std::string SaveReplyText;
+
+  // Whether each block of the last read exchange arrived whole (13 bytes, none
+  // cut short by the idle limit).
+  std::array<bool, 4> LastReadBlockWhole{false, false, false, false};
+};
+
+// Shows ReceivedCount beside "T:" and SentCount beside "R:".
+void ShowCounters(const LinkState& link, Display& display);
+// "Clear": both counters to 0, shown, and three blanks in the dump.
+void ClearCounters(LinkState& link, Display& display);
+// The message box of every action that needs the device while no port is open.
+void ShowNoLinkMessage(Display& display);
+
+}  // namespace qv

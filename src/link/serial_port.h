@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+// One open serial port with the device's line settings. Closing is
+// destruction: ClosePort below, or the owner letting go of it.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Bytes already received and not yet read; never blocks. 0 on any error.
+  virtual int BytesWaiting() = 0;
+  // Reads up to `count` bytes that are waiting; returns how many were read.
+  virtual int ReadBytes(std::uint8_t* buffer, int count) = 0;
+  // Writes the bytes in order, bounded by the write time-out; returns how
+  // many really went out.
+  virtual int WriteBytes(const std::uint8_t* bytes, int count) = 0;
+  // Discards everything received and not yet read; returns how many bytes
+  // were discarded.
+  virtual int Purge() = 0;
+};
+
+using PortHandle = std::unique_ptr<SerialPort>;
+
+// Queue sizes of the device port and of the start-up probe.
+inline constexpr int kDeviceQueueSize = 256;
+inline constexpr int kProbeQueueSize = 255;
+
+// Opens `name` with the device's settings (19200 8N1, no handshake, the link's
+// time-outs), exclusively. On Linux a name without "/" is looked up in /dev.
+// Returns nullptr when the port does not exist, is held, or refuses the
+// settings; nothing stays open then.
+PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize);
+
+inline void ClosePort(PortHandle& port) { port.reset(); }
+
+}  // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+enum class MessageIcon { None, Error };
+
+// Everything the core shows to the user or asks of the user goes through this
+// interface; the window implements it with Qt, the tests with a recording fake.
+//
+// Texts given to SetText, AddPortEntry and SetClipboard are 8-bit bytes as they
+// came from the device or a file, read as Windows-1251 when they are shown.
+// Titles and texts of message boxes and dialogs are the program's own words,
+// UTF-8 (see messages.h). File names are UTF-8 paths.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Replaces the whole text of control `control` (numbers in controls.h).
+  virtual void SetText(int control, const std::string& text) = 0;
+
+  // A modal message box with one OK button; returns when the user closed it.
+  virtual void ShowMessage(const std::string& title, const std::string& text,
+                           MessageIcon icon) = 0;
+
+  // Standard file dialogs. `filters` is the "|"-separated list of alternating
+  // display texts and patterns ("*.ini|*.ini|All Files|*.*"); the first filter
+  // is selected. Returns the chosen path, or "" when the user cancelled.
+  virtual std::string AskOpenFileName(const std::string& title, const std::string& filters) = 0;
+  virtual std::string AskSaveFileName(const std::string& title, const std::string& filters) = 0;
+
+  virtual void SetClipboard(const std::string& text) = 0;
+  virtual void OpenUrl(const std::string& url) = 0;
+
+  // The port list (PortCombo). Selecting by index raises no event.
+  virtual void AddPortEntry(const std::string& name) = 0;
+  virtual void SelectPortEntry(int index) = 0;
+  virtual std::string SelectedPortEntry() = 0;
+
+  // Brackets an action that may take long (it talks to the device): the
+  // window shows that it is busy and lets texts set meanwhile appear.
+  virtual void SetBusy(bool /*busy*/) {}
+};
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/display.h"
+
+namespace qv {
+
+// A Display that remembers everything it was asked to show and answers the
+// dialogs from a queue. Used by the tests and by headless runs.
+class RecordingDisplay : public Display {
+ public:
+  struct Message {
+    std::string title;
+    std::string text;
+    MessageIcon icon;
+  };
+
+  void SetText(int control, const std::string& text) override;
+  void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
+  std::string AskOpenFileName(const std::string& title, const std::string& filters) override;
+  std::string AskSaveFileName(const std::string& title, const std::string& filters) override;
+  void SetClipboard(const std::string& text) override;
+  void OpenUrl(const std::string& url) override;
+  void AddPortEntry(const std::string& name) override;
+  void SelectPortEntry(int index) override;
+  std::string SelectedPortEntry() override;
+
+  // The current text of a control ("" when it was never set).
+  std::string Text(int control) const;
+  bool WasSet(int control) const { return texts.count(control) != 0; }
+
+  std::map<int, std::string> texts;
+  std::vector<std::pair<int, std::string>> textHistory;
+  std::vector<Message> messages;
+  std::deque<std::string> fileAnswers;  // answers to the next dialogs; "" = cancel
+  std::vector<std::string> dialogTitles;
+  std::vector<std::string> dialogFilters;
+  std::vector<std::string> clipboardHistory;
+  std::vector<std::string> urls;
+  std::vector<std::string> portEntries;
+  int selectedPort = -1;
+};
+
+}  // namespace qv
