@@ -1,0 +1,75 @@
+#include "blocks/edit_cycle.h"
+
+#include <algorithm>
+
+#include "blocks/block_model.h"
+#include "blocks/decode.h"
+#include "link/exchanges.h"
+#include "ui/display.h"
+#include "ui/messages.h"
+
+namespace qv {
+
+namespace {
+const std::string kZeroBlock(26, '0');
+}
+
+void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display,
+                          Sleeper& sleeper) {
+  ReadExchange(link, blocks.Blocks, display, sleeper);
+  blocks.BlocksKnownGood = std::all_of(link.LastReadBlockWhole.begin(),
+                                       link.LastReadBlockWhole.end(), [](bool w) { return w; });
+}
+
+bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
+  if (!blocks.BlocksKnownGood) {
+    ReadBlocksFromDevice(blocks, link, display, sleeper);
+    DecodeAndShow(blocks, link, display);
+    RefreshValueDisplays(blocks, display);
+  }
+  return blocks.BlocksKnownGood;
+}
+
+void WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
+  if (!ReloadIfCleared(blocks, link, display, sleeper)) {
+    display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
+    return;
+  }
+  WriteExchange(link, blocks.Blocks, display, sleeper);
+  ReadBlocksFromDevice(blocks, link, display, sleeper);
+}
+
+void EditCycle(EditDirection direction, BlockState& blocks, LinkState& link, Display& display,
+               Sleeper& sleeper) {
+  int b = blocks.SelectedBlock;
+  if (b < 1 || b > 4) return;
+  std::string& block = Block(blocks, b);
+  block = direction == EditDirection::Upward ? IncrementPair(block, blocks.Cursor)
+                                             : DecrementPair(block, blocks.Cursor);
+  blocks.CursorText = ValueText(blocks, b, blocks.Cursor);
+  blocks.CursorDisplay = static_cast<std::int16_t>(ValueCellControl(b, blocks.Cursor));
+
+  if (link.Connected == 1) {
+    WriteAndReadBack(blocks, link, display, sleeper);
+  } else {
+    ShowNoLinkMessage(display);
+  }
+  DecodeAndShow(blocks, link, display);
+  RefreshValueDisplays(blocks, display);
+  // The edited cell shows the byte as the block now holds it (the device's
+  // copy after a read-back, with the step registers just decoded), so it
+  // never contradicts its neighbours; CursorText keeps the edit as made.
+  display.SetText(blocks.CursorDisplay, ValueText(blocks, b, blocks.Cursor));
+}
+
+void ResetBlocks(BlockState& blocks, LinkState& link, Display& display) {
+  blocks.Blocks.fill(kZeroBlock);
+  blocks.BlocksKnownGood = false;
+  blocks.Ud = blocks.Id = blocks.P = blocks.f = 0;
+  link.ReplyByte1 = 0;
+  RefreshValueDisplays(blocks, display);
+  DecodeAndShow(blocks, link, display);
+  ShowMeasurements(blocks, link, display);
+}
+
+}  // namespace qv
