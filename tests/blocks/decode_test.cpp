@@ -71,14 +71,6 @@ TEST(DecodeAndShowTest, FrequencyFoldsOnceAndScales) {
 }
 
 TEST(DecodeAndShowTest, SmoothingThresholdIsFiveRawCounts) {
-  struct Case {
-    int held;
-    int fresh;  // a new Ud, produced from a raw byte below
-    int expected;
-  };
-  // Ud steps: raw 253 -> 999, 254 -> 1003, 249 -> 984 (change 15), 248 -> 980 (19), 247 -> 976.
-  const std::pair<int, int> rawFor[] = {{999, 253}, {1003, 254}, {980, 248}, {979, 248}};
-  (void)rawFor;
   BlockState blocks;
   LinkState link;
   RecordingDisplay d;
@@ -128,7 +120,9 @@ TEST(DecodeAndShowTest, ActiveBlockPicksTheScales) {
     EXPECT_EQ(blocks.ScP, c.scP);
     EXPECT_EQ(blocks.ScF, c.scF);
     EXPECT_EQ(blocks.Ud, 999);  // Ud always uses 1000
-    if (c.scId == 0) EXPECT_EQ(blocks.Id, 0);
+    if (c.scId == 0) {
+      EXPECT_EQ(blocks.Id, 0);
+    }
     EXPECT_EQ(d.Text(ctl::kMIndexDisplay), c.shown);
   }
 }

@@ -104,12 +104,12 @@ TEST_F(ExchangeTest, ExtraBytesStayQueuedUntilTheNextCommandPurgesThem) {
 TEST_F(ExchangeTest, PauseInsideABlockCutsItShortAndShiftsTheRest) {
   auto answer = Answer57();
   port->Arrive(1, std::vector<std::uint8_t>(answer.begin(), answer.begin() + 20));
-  port->Arrive(200, std::vector<std::uint8_t>(answer.begin() + 20, answer.end()));
+  // Block 2 gives up 51 ms after its seventh byte (at 71 ms); the rest comes at 75 ms.
+  port->Arrive(75, std::vector<std::uint8_t>(answer.begin() + 20, answer.end()));
   ReadExchange(link, blocks, display, sleeper);
-  EXPECT_EQ(blocks[1], "10441213141500000000000000");  // 7 bytes, then zeros
+  EXPECT_EQ(blocks[1], "10441213141516000000000000");  // 7 bytes, then zeros
   EXPECT_EQ((std::array<bool, 4>{true, false, true, true}), link.LastReadBlockWhole);
-  EXPECT_EQ(blocks[2], "161718191A1B1C11443233343536"
-                       .substr(0, 26));  // the late bytes land in block 3
+  EXPECT_EQ(blocks[2], "1718191A1B1C11442223242526");  // the late bytes land in block 3
 }
 
 TEST_F(ExchangeTest, AnswerOfFiftyTwoBytesKeepsTheOldRecord) {

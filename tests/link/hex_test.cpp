@@ -19,7 +19,7 @@ TEST(Hex, HexToBytesKeepsEveryByteAtItsPlace) {
   EXPECT_EQ(HexToBytes("0F440000000000000000000000"), expected);
 
   RawBlock zeros{0x0F, 0x00, 0x12, 0x00, 0x00, 0x34, 0, 0, 0, 0, 0, 0, 0xAB};
-  EXPECT_EQ(HexToBytes("0F001200003400000000000000AB"), zeros);
+  EXPECT_EQ(HexToBytes("0F0012000034000000000000AB"), zeros);
 }
 
 TEST(Hex, HexToBytesReadsBrokenTextsAsFarAsTheyGo) {

@@ -49,7 +49,9 @@ TEST(ReceiveBlockTest, IdleLimitCountsEmptyPollsInARow) {
     port.Arrive(c.gapMs, Bytes({8, 9, 10, 11, 12, 13}));
     ReceivedBlock block = ReceiveBlock(port, sleeper);
     EXPECT_EQ(block.bytesRead, c.bytesRead) << c.gapMs;
-    if (c.bytesRead == 7) EXPECT_EQ(block.text, "01020304050607000000000000");
+    if (c.bytesRead == 7) {
+      EXPECT_EQ(block.text, "01020304050607000000000000");
+    }
   }
 }
 
