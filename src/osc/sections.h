@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// One stretch of a capture, from the "C" of "Correct" to the "g" of
+// "End_Oscillog".
+struct Section {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  bool operator==(const Section&) const = default;
+};
+
+// The sections of `text`, left to right and never overlapping, as the
+// pattern "Correct[\S\s]+?End_Oscillog" finds them in the bytes as they are.
+// Empty when the pattern cannot be compiled.
+std::vector<Section> FindSections(std::string_view text);
+
+// "qv_1.txt" for the first section, "qv_1(k).txt" for the k-th one after it,
+// whatever oscillogram they came from: tools downstream look for these names.
+std::string SectionFileName(std::size_t k);
+
+// Writes each section of `text` into its file in `folder` (which ends with the
+// separator). A file that cannot be created is skipped and the others are
+// still written. Files of sections beyond the last are left as they are.
+void WriteSections(std::string_view text, const std::string& folder);
+
+}  // namespace qv

@@ -1,0 +1,174 @@
+// The capture against the simulated device on a pseudo-terminal, through the
+// program's own port layer.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/link_state.h"
+#include "link/sleeper.h"
+#include "osc/capture.h"
+#include "osc/temp_folder.h"
+#include "sim/pty_device.h"
+#include "ui/controls.h"
+#include "ui/messages.h"
+#include "ui/recording_display.h"
+
+namespace qv {
+namespace {
+
+using test::ReadWhole;
+using test::WriteWhole;
+
+sim::Bytes ToBytes(const std::string& text) {
+  return sim::Bytes(text.begin(), text.end());
+}
+
+// Sleeps only once the device has sent all it is going to, so the 525 empty
+// polls of a time-out can only be counted after the last byte went out, never
+// while a loaded machine keeps the device from sending.
+class SettledSleeper : public Sleeper {
+ public:
+  explicit SettledSleeper(sim::PtyDevice& device) : device_(device) {}
+  void SleepMs(int /*milliseconds*/) override {
+    device_.WaitForAnswers(commands);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  int commands = 1;  // the requests the device must have heard and answered
+
+ private:
+  sim::PtyDevice& device_;
+};
+
+class CaptureSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(device.Start());
+    link.DevicePort = OpenPort(device.PortPath(), kDeviceQueueSize, kDeviceQueueSize);
+    ASSERT_TRUE(link.DevicePort);
+    link.Connected = 1;
+  }
+
+  void Capture(int n, const std::string& prefix) {
+    CaptureOscillogram(n, link, display, sleeper, prefix);
+  }
+  void Capture(int n) { Capture(n, folder.Prefix()); }
+
+  // Waits for bytes the device sent to reach the port (a safety net ends it).
+  void AwaitWaiting(int count) {
+    device.WaitForAnswers(device.engine().CommandCount());
+    for (int i = 0; i < 10000 && link.DevicePort->BytesWaiting() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(link.DevicePort->BytesWaiting(), count);
+  }
+
+  sim::PtyDevice device;
+  SettledSleeper sleeper{device};
+  LinkState link;
+  RecordingDisplay display;
+  test::TempFolder folder;
+};
+
+std::string Section(int k) {
+  return "Correct " + std::to_string(k) + "\r\n  0   870   990\n  1   871   994\nEnd_Oscillog";
+}
+
+TEST_F(CaptureSimTest, CapturesOscillogramsOneAndThree) {
+  WriteWhole(folder / "qv_1(3).txt", "older");
+  std::string three = "qv oscillogram 3\n";
+  for (int k = 0; k < 3; ++k) three += Section(k) + "\n";
+  const std::string one = "qv oscillogram 1\n" + Section(0) + "\n";
+  const std::string rest = "left over\n";
+  device.engine().SetOscillogram(1, ToBytes(one + rest));
+  device.engine().SetOscillogram(3, ToBytes(three));
+
+  Capture(1);
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), Section(0));
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{one});
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Oscillog\n");
+  EXPECT_EQ(link.SentCount, 1);
+  EXPECT_EQ(link.ReceivedCount, static_cast<int>(one.size()));
+  AwaitWaiting(static_cast<int>(rest.size()));
+
+  // What oscillogram 1 left on the line is purged (and counted) first.
+  sleeper.commands = 2;
+  Capture(3);
+  EXPECT_EQ(device.engine().CommandLog(), (std::vector<std::uint8_t>{0x01, 0x03}));
+  EXPECT_EQ(ReadWhole(folder / "qv_3.txt"), three);
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), Section(0));
+  EXPECT_EQ(ReadWhole(folder / "qv_1(1).txt"), Section(1));
+  EXPECT_EQ(ReadWhole(folder / "qv_1(2).txt"), Section(2));
+  EXPECT_EQ(ReadWhole(folder / "qv_1(3).txt"), "older");
+  EXPECT_EQ(display.clipboardHistory, (std::vector<std::string>{one, three}));
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Oscillog\n");
+  EXPECT_EQ(link.SentCount, 2);
+  const auto received = one.size() + rest.size() + three.size();
+  EXPECT_EQ(link.ReceivedCount, static_cast<int>(received));
+  EXPECT_EQ(display.Text(ctl::kSentCountDisplay), "2");
+  EXPECT_EQ(display.Text(ctl::kReceivedCountDisplay), std::to_string(received));
+  EXPECT_TRUE(display.messages.empty());
+}
+
+TEST_F(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
+  constexpr char kSent[] = "Cor\0rect A \xFF\xC0\x80\n\0End_Oscillog\nCorrect B\nEnd_Oscillog\n";
+  const std::string sent(kSent, sizeof kSent - 1);
+  device.engine().SetOscillogram(2, ToBytes(sent));
+  Capture(2);
+
+  const std::string kept = "Correct A \xFF\xC0\x80\nEnd_Oscillog\nCorrect B\nEnd_Oscillog\n";
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), kept);
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct A \xFF\xC0\x80\nEnd_Oscillog");
+  EXPECT_EQ(ReadWhole(folder / "qv_1(1).txt"), "Correct B\nEnd_Oscillog");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{kept});
+  EXPECT_EQ(link.ReceivedCount, static_cast<int>(sent.size()));
+}
+
+TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALine) {
+  device.engine().SetOscillogram(1, ToBytes("Correct\n1;2\nEnd_Osc"));
+  Capture(1);
+
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1;2\nt");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\n"});
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Osc");
+  EXPECT_EQ(link.ReceivedCount, 19);
+}
+
+TEST_F(CaptureSimTest, SilentDevice) {
+  sim::Faults silent;
+  silent.silent = true;
+  device.engine().SetNextFaults(silent);
+  Capture(2);
+
+  EXPECT_EQ(device.engine().CommandLog(), std::vector<std::uint8_t>{0x02});
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"qv_2.txt"});
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "t");
+  EXPECT_TRUE(display.clipboardHistory.empty());
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "");
+  EXPECT_EQ(link.SentCount, 1);
+  EXPECT_EQ(link.ReceivedCount, 0);
+}
+
+TEST_F(CaptureSimTest, NothingIsSentWhenTheCaptureFileCannotBeCreated) {
+  WriteWhole(folder / "victim", "keep");
+  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "qv_1.txt").c_str()), 0);
+  Capture(1);
+  Capture(2, folder / "missing/");
+
+  ASSERT_EQ(display.messages.size(), 2u);
+  EXPECT_EQ(display.messages[0].text, std::string(text::kCreateFileFailed) + (folder / "qv_1.txt"));
+  EXPECT_EQ(display.messages[1].text,
+            std::string(text::kCreateFileFailed) + (folder / "missing/qv_2.txt"));
+  EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+  EXPECT_EQ(link.SentCount, 0);
+  EXPECT_EQ(device.engine().CommandCount(), 0);
+}
+
+}  // namespace
+}  // namespace qv
