@@ -1,0 +1,175 @@
+#include "app/application.h"
+
+#include "blocks/block_model.h"
+#include "blocks/decode.h"
+#include "blocks/edit_cycle.h"
+#include "files/param_file.h"
+#include "link/exchanges.h"
+#include "osc/capture.h"
+#include "ui/controls.h"
+#include "ui/display.h"
+#include "ui/messages.h"
+
+namespace qv {
+
+namespace {
+
+// The byte that each field option (57..67) puts the cursor on. 59 ("tq_3") and
+// 60 ("Id_2") stand out of byte order.
+constexpr int kFieldCursor[11] = {3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13};
+
+}  // namespace
+
+Application::Application(Platform platform) : platform_(std::move(platform)) {}
+
+void Application::DiscoverPorts(const std::vector<std::string>& candidates) {
+  for (const std::string& name : candidates) {
+    PortHandle probe = platform_.openPort(name, kProbeQueueSize, kProbeQueueSize);
+    if (!probe) continue;
+    platform_.display.AddPortEntry(name);
+    ClosePort(probe);
+  }
+  platform_.display.SelectPortEntry(0);
+}
+
+bool ActionTalksToDevice(int control) {
+  return control == ctl::kReadButton || control == ctl::kIncrementButton ||
+         control == ctl::kDecrementButton || control == ctl::kUpdatingButton ||
+         control == ctl::kOpenButton || control == ctl::kSaveFlashButton ||
+         control == ctl::kPortCombo ||
+         (control >= ctl::kOscillogramButton1 && control <= ctl::kOscillogramButton6);
+}
+
+bool Application::HandleControl(int control) {
+  AppState& s = state_;
+  Display& display = platform_.display;
+  Sleeper& sleeper = platform_.sleeper;
+  s.shell.EventControl = control;
+
+  if (control >= ctl::kBlockOption1 && control <= ctl::kBlockOption4) {
+    s.blocks.SelectedBlock = static_cast<std::int8_t>(control - ctl::kBlockOption1 + 1);
+    return true;
+  }
+  if (control >= ctl::kFieldOptionFirst && control <= ctl::kFieldOptionLast) {
+    s.blocks.Cursor = static_cast<std::int16_t>(kFieldCursor[control - ctl::kFieldOptionFirst]);
+    return true;
+  }
+  if (control >= ctl::kOscillogramButton1 && control <= ctl::kOscillogramButton6) {
+    CaptureOscillogram(control - ctl::kOscillogramButton1 + 1);
+    return true;
+  }
+  switch (control) {
+    case ctl::kReadButton:
+      Read();
+      break;
+    case ctl::kIncrementButton:
+      EditCycle(EditDirection::Upward, s.blocks, s.link, display, sleeper);
+      break;
+    case ctl::kDecrementButton:
+      EditCycle(EditDirection::Downward, s.blocks, s.link, display, sleeper);
+      break;
+    case ctl::kUpdatingButton:
+      Updating();
+      break;
+    case ctl::kResetButton:
+      ResetBlocks(s.blocks, s.link, display);
+      break;
+    case ctl::kOpenButton:
+      Open();
+      break;
+    case ctl::kSaveDiskButton:
+      SaveDisk();
+      break;
+    case ctl::kSaveFlashButton:
+      Guarded([&] { SaveFlashExchange(s.link, display, sleeper); });
+      break;
+    case ctl::kHelpButton:
+      display.OpenUrl(text::kUserGuide);
+      break;
+    case ctl::kHomeLink:
+      display.OpenUrl(text::kHomePage);
+      break;
+    case ctl::kClearButton:
+      ClearCounters(s.link, display);
+      break;
+    case ctl::kPortCombo:
+      SelectPort();
+      break;
+    case ctl::kExitButton:
+      return false;
+    default:
+      break;  // controls without an action
+  }
+  return true;
+}
+
+void Application::Guarded(const std::function<void()>& steps) {
+  if (state_.link.Connected == 1) {
+    steps();
+  } else {
+    ShowNoLinkMessage(platform_.display);
+  }
+}
+
+void Application::Read() {
+  Guarded([&] {
+    AppState& s = state_;
+    ReadBlocksFromDevice(s.blocks, s.link, platform_.display, platform_.sleeper);
+    DecodeAndShow(s.blocks, s.link, platform_.display);
+    RefreshValueDisplays(s.blocks, platform_.display);
+  });
+}
+
+void Application::Updating() {
+  Guarded([&] {
+    AppState& s = state_;
+    WriteAndReadBack(s.blocks, s.link, platform_.display, platform_.sleeper);
+    DecodeAndShow(s.blocks, s.link, platform_.display);
+    RefreshValueDisplays(s.blocks, platform_.display);
+  });
+}
+
+void Application::Open() {
+  AppState& s = state_;
+  Display& display = platform_.display;
+  std::string name = display.AskOpenFileName(text::kOpenDialogTitle, text::kOpenDialogFilters);
+  if (!name.empty() && LoadParameterFile(name, s.blocks, s.files, display)) {
+    // Only blocks that really came from the file go to the device.
+    Guarded([&] { WriteExchange(s.link, s.blocks.Blocks, display, platform_.sleeper); });
+  }
+  DecodeAndShow(s.blocks, s.link, display);
+  RefreshValueDisplays(s.blocks, display);
+}
+
+void Application::SaveDisk() {
+  Display& display = platform_.display;
+  std::string name = display.AskSaveFileName(text::kSaveDialogTitle, text::kSaveDialogFilters);
+  if (name.empty()) return;
+  SaveParameterFile(WithIniExtension(name), state_.blocks, state_.files, display);
+}
+
+void Application::SelectPort() {
+  AppState& s = state_;
+  s.shell.PortName = platform_.display.SelectedPortEntry();
+  // The new port opens while the old one is still open; only a successful
+  // open replaces it. Opening is exclusive, so choosing the open port again
+  // fails and leaves it working.
+  PortHandle port = platform_.openPort(s.shell.PortName, kDeviceQueueSize, kDeviceQueueSize);
+  if (!port) {
+    platform_.display.ShowMessage("", text::kPortOpenFailed + s.shell.PortName + ".",
+                                  MessageIcon::Error);
+    return;
+  }
+  s.link.DevicePort = std::move(port);
+  s.link.Connected = 1;
+}
+
+void Application::CaptureOscillogram(int n) {
+  platform_.display.SetText(ctl::kDumpDisplay, std::to_string(n));
+  qv::CaptureOscillogram(n, state_.link, platform_.display, platform_.sleeper,
+                         platform_.captureFolder);
+}
+
+void Application::Shutdown() { ClosePort(state_.link.DevicePort); }
+
+}  // namespace qv
