@@ -1,0 +1,152 @@
+#include "sim/pty_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <numeric>
+
+namespace qv::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous: only there so a broken build fails instead of hanging.
+constexpr int kPatienceMs = 10000;
+
+// The host's end, opened with no settings of its own: whatever passes here
+// passes because the device side is raw.
+class Host {
+ public:
+  explicit Host(const std::string& path)
+      : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+  ~Host() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+  void Write(const Bytes& bytes) const {
+    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads until `count` bytes came, the line hung up, or patience ran out.
+  Bytes Read(size_t count) const {
+    Bytes out;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kPatienceMs);
+    std::uint8_t buf[4096];
+    while (out.size() < count && Clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const ssize_t n = read(fd_, buf, std::min(sizeof buf, count - out.size()));
+      if (n <= 0) break;  // 0 or EIO: hung up
+      out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(PtyDeviceTest, EveryByteValuePassesUnchangedBothWays) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+
+  // Device to host: all 256 values, twice, including CR, LF, ^C, XON/XOFF, ^D.
+  Bytes all(512);
+  std::iota(all.begin(), all.begin() + 256, 0);
+  std::iota(all.begin() + 256, all.end(), 0);
+  dev.engine().SetOscillogram(5, all);
+  host.Write({0x05});
+  EXPECT_EQ(host.Read(all.size()), all);
+
+  // Host to device: the blocks of a "T" made of the awkward values.
+  Blocks blocks{};
+  const Bytes awkward{0x00, 0x03, 0x04, 0x0A, 0x0D, 0x11, 0x13, 0x15, 0x16, 0x17, 0x1A, 0x1C,
+                      0x7F, 0x80, 0xFF, 0xFF, 0x0D, 0x0A, 0x0A, 0x0D, 0x08, 0x12, 0x0F, 0x19};
+  for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = awkward[i % awkward.size()];
+  Bytes command{kWriteCommand};
+  command.insert(command.end(), blocks.begin(), blocks.end());
+  host.Write(command);
+  EXPECT_EQ(host.Read(5).size(), 5u);
+  ASSERT_TRUE(dev.WaitForAnswers(2, kPatienceMs));
+  EXPECT_EQ(dev.engine().AcceptedWrites(), std::vector<Blocks>{blocks});
+  EXPECT_EQ(dev.engine().BytesReceived(), 1 + 53);
+  EXPECT_EQ(dev.BytesSent(), 512 + 5);
+}
+
+TEST(PtyDeviceTest, FaultsReachTheLine) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+  dev.engine().SetRecord({0, 1, 2, 3, 4});
+  const Blocks blocks = dev.engine().GetBlocks();
+
+  dev.engine().SetNextFaults({.cutAfter = 13, .extra = {0xAA}, .zeroAt = {0}});
+  host.Write({kReadCommand});
+  ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
+  Bytes expected(blocks.begin(), blocks.begin() + 13);
+  expected[0] = 0;
+  expected.push_back(0xAA);
+  EXPECT_EQ(host.Read(expected.size()), expected);
+
+  // A pause can only make the answer later, never earlier: a lower bound
+  // holds on any machine.
+  dev.engine().SetNextFaults({.delayMs = 100, .pauses = {{10, 150}}});
+  const auto start = Clock::now();
+  host.Write({kReadCommand});
+  EXPECT_EQ(host.Read(57).size(), 57u);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+}
+
+TEST(PtyDeviceTest, HangUpInTheMiddleOfAnAnswer) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+  const Blocks blocks = dev.engine().GetBlocks();
+  dev.engine().SetNextFaults({.hangUpAfter = 20});
+  host.Write({kReadCommand});
+  const Bytes got = host.Read(57);  // ends at the hang-up
+  ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
+  EXPECT_TRUE(dev.HungUp());
+  EXPECT_LE(got.size(), 20u);
+  EXPECT_EQ(got, Bytes(blocks.begin(), blocks.begin() + static_cast<long>(got.size())));
+  // The host's side now reads as hung up, at once.
+  EXPECT_TRUE(host.Read(1).empty());
+  EXPECT_FALSE(dev.Start());
+}
+
+TEST(PtyDeviceTest, StopDoesNotWaitForAHostThatDoesNotRead) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+  dev.engine().SetOscillogram(1, Bytes(1 << 20, 'x'));
+  host.Write({0x01});
+  EXPECT_GT(host.Read(10).size(), 0u);
+  dev.Stop();  // most of the answer is still to go
+  EXPECT_LT(dev.BytesSent(), 1 << 20);
+  EXPECT_TRUE(dev.PortPath().size() > 0);
+}
+
+TEST(PtyDeviceTest, HostMayCloseAndOpenAgain) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  for (int round = 0; round < 3; ++round) {
+    Host host(dev.PortPath());
+    ASSERT_TRUE(host.ok());
+    host.Write({kReadCommand});
+    EXPECT_EQ(host.Read(57).size(), 57u);
+  }
+  EXPECT_TRUE(dev.WaitForAnswers(3, kPatienceMs));
+  EXPECT_FALSE(dev.HungUp());
+}
+
+}  // namespace
+}  // namespace qv::sim
