@@ -1,0 +1,122 @@
+// The serial port on Windows, over the Win32 communications calls.
+//
+// The handle is opened for plain blocking transfers. Reads never wait in
+// practice: the receive routines only read what ClearCommError has reported as
+// queued, and the read time-outs bound the rare case where the driver lost it
+// in between.
+
+#include "link/serial_port_win32.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "link/serial_port.h"
+
+namespace qv {
+namespace win32 {
+namespace {
+
+int ToInt(DWORD value) {
+  return static_cast<int>(std::min<DWORD>(value, INT_MAX));
+}
+
+class Win32Port final : public SerialPort {
+ public:
+  explicit Win32Port(HANDLE handle) : handle_(handle) {}
+  ~Win32Port() override { CloseHandle(handle_); }
+  Win32Port(const Win32Port&) = delete;
+  Win32Port& operator=(const Win32Port&) = delete;
+
+  HANDLE Handle() const { return handle_; }
+
+  int BytesWaiting() override {
+    DWORD errors = 0;
+    COMSTAT status{};
+    // Also clears a pending line error, which would otherwise stop all
+    // further reads until someone cleared it.
+    if (!ClearCommError(handle_, &errors, &status)) return 0;
+    return ToInt(status.cbInQue);
+  }
+
+  int ReadBytes(std::uint8_t* buffer, int count) override {
+    if (count <= 0) return 0;
+    DWORD got = 0;
+    ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr);
+    return ToInt(got);
+  }
+
+  int WriteBytes(const std::uint8_t* bytes, int count) override {
+    if (count <= 0) return 0;
+    DWORD written = 0;
+    // A write cut short by the time-out still reports what went out.
+    WriteFile(handle_, bytes, static_cast<DWORD>(count), &written, nullptr);
+    return ToInt(written);
+  }
+
+  int Purge() override {
+    int discarded = BytesWaiting();
+    if (!PurgeComm(handle_, PURGE_RXCLEAR)) return 0;
+    return discarded;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::string DevicePath(const std::string& name) {
+  return "\\\\.\\" + name.substr(0, kMaxPortNameChars);
+}
+
+void ApplyDeviceLineSettings(DCB& dcb) {
+  dcb.BaudRate = CBR_19200;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fParity = TRUE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+}
+
+COMMTIMEOUTS DeviceTimeouts() {
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = 100;
+  timeouts.ReadTotalTimeoutMultiplier = 10;
+  timeouts.ReadTotalTimeoutConstant = 100;
+  timeouts.WriteTotalTimeoutMultiplier = 100;
+  timeouts.WriteTotalTimeoutConstant = 10;
+  return timeouts;
+}
+
+HANDLE NativeHandle(SerialPort& port) {
+  auto* win32Port = dynamic_cast<Win32Port*>(&port);
+  return win32Port ? win32Port->Handle() : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace win32
+
+PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize) {
+  std::string path = win32::DevicePath(name);
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  // From here on the port object owns the handle: every early return closes it.
+  auto port = std::make_unique<win32::Win32Port>(handle);
+
+  if (inQueueSize > 0 && outQueueSize > 0 &&
+      !SetupComm(handle, static_cast<DWORD>(inQueueSize), static_cast<DWORD>(outQueueSize))) {
+    return nullptr;
+  }
+  DCB dcb{};
+  dcb.DCBlength = sizeof(dcb);
+  if (!GetCommState(handle, &dcb)) return nullptr;
+  win32::ApplyDeviceLineSettings(dcb);
+  if (!SetCommState(handle, &dcb)) return nullptr;
+  COMMTIMEOUTS timeouts = win32::DeviceTimeouts();
+  if (!SetCommTimeouts(handle, &timeouts)) return nullptr;
+  return port;
+}
+
+}  // namespace qv
