@@ -1,0 +1,21 @@
+// The program with the simulated device served on a pseudo-terminal and listed
+// first in the port list, for trying everything without a device.
+#include <cstdio>
+
+#include "app/gui/program.h"
+#include "sim/pty_device.h"
+
+int main() {
+  qv::sim::PtyOptions options;
+  options.lineTime = true;  // answers arrive at the pace of the real line
+  qv::sim::PtyDevice device(options);
+  if (!device.Start()) {
+    std::fprintf(stderr, "du-vozizir-demo: no pseudo-terminal for the simulated device\n");
+    return 1;
+  }
+  std::printf("du-vozizir-demo: simulated device on %s\n", device.PortPath().c_str());
+  std::fflush(stdout);
+  int code = qv::RunProgram({device.PortPath()});
+  device.Stop();
+  return code;
+}

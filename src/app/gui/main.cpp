@@ -1,0 +1,3 @@
+#include "app/gui/program.h"
+
+int main() { return qv::RunProgram(); }

@@ -1,0 +1,65 @@
+#include "app/gui/program.h"
+
+#include <QApplication>
+
+#include "app/application.h"
+#include "app/port_candidates.h"
+#include "link/sleeper.h"
+#include "osc/capture.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/main_window.h"
+
+namespace qv {
+
+struct Program::Parts {
+  WindowFonts fonts = CreateWindowFonts();
+  RealSleeper sleeper;
+};
+
+Program::Program(const std::vector<std::string>& portsFirst) : parts_(std::make_unique<Parts>()) {
+  window_ = BuildMainWindow(parts_->fonts);
+  application_ = std::make_unique<Application>(
+      Platform{window_->display(), parts_->sleeper, &OpenPort, DefaultCaptureFolder()});
+
+  std::vector<std::string> candidates = portsFirst;
+  for (std::string& name : PortCandidates()) candidates.push_back(std::move(name));
+  application_->DiscoverPorts(candidates);
+
+  window_->SetControlHandler([this](int control) { OnControl(control); });
+  window_->SetCloseHandler([this] { Quit(); });
+}
+
+Program::~Program() {
+  if (application_) application_->Shutdown();
+}
+
+void Program::OnControl(int control) {
+  const bool busy = ActionTalksToDevice(control);
+  if (busy) window_->display().SetBusy(true);
+  const bool goOn = application_->HandleControl(control);
+  if (busy) window_->display().SetBusy(false);
+  if (!goOn) Quit();
+}
+
+void Program::Quit() {
+  application_->Shutdown();
+  QApplication::quit();
+}
+
+int Program::Run() {
+  QApplication::exec();
+  application_->Shutdown();
+  return 0;
+}
+
+int RunProgram(const std::vector<std::string>& portsFirst) {
+  // The program takes no command line: Qt is given only a program name.
+  static char name[] = "du-vozizir";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  QApplication qapp(argc, argv);
+  Program program(portsFirst);
+  return program.Run();
+}
+
+}  // namespace qv

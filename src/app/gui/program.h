@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Application;
+class MainWindow;
+
+// The running program with its window: everything start-up builds, in order.
+class Program {
+ public:
+  // Starts up: the state, the fonts, the window (shown at once), the port
+  // discovery (`portsFirst` are listed before the system's candidates, if they
+  // open), the first entry selected without opening it. Needs a QApplication.
+  explicit Program(const std::vector<std::string>& portsFirst = {});
+  ~Program();
+
+  // Runs the event loop until "Exit" or the close box; closes every port and
+  // returns the exit code, 0.
+  int Run();
+
+  MainWindow& window() { return *window_; }
+  Application& application() { return *application_; }
+
+ private:
+  void OnControl(int control);
+  void Quit();
+
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<Application> application_;
+};
+
+// The whole program: a QApplication that is given no command line, then
+// Program. `portsFirst` as above.
+int RunProgram(const std::vector<std::string>& portsFirst = {});
+
+}  // namespace qv
