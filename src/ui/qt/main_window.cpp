@@ -1,0 +1,190 @@
+#include "ui/qt/main_window.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "ui/messages.h"
+#include "ui/qt/group_frame.h"
+#include "ui/qt/hyperlink.h"
+
+namespace qv {
+namespace {
+
+QString Caption(const ControlSpec& spec) {
+  return QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size()));
+}
+
+QLabel* MakeStaticText(const ControlSpec& spec, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment((spec.Has(style::kCentred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignTop);
+  if (spec.Has(style::kSunken)) label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  label->setIndent(0);
+  label->setMargin(0);
+  // Static texts paint their own background, so a heading placed across a
+  // frame's line hides that part of the line.
+  label->setAutoFillBackground(true);
+  label->setText(Caption(spec));
+  return label;
+}
+
+// The gap between an option button's mark and its caption as the original
+// system draws it; wider gaps push the end of captions such as "tq_6" out of
+// their boxes.
+class OptionButtonStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_RadioButtonLabelSpacing) return 3;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*this) {
+  setWindowTitle(QString::fromUtf8(text::kWindowTitle));
+  setFont(fonts.dialog);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  resize(kClientWidth, kClientHeight);
+  optionStyle_ = new OptionButtonStyle;
+  optionStyle_->setParent(this);
+
+  for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
+
+  // All option buttons share one parent, so each group needs its own
+  // QButtonGroup to keep a choice in one group from clearing the other.
+  for (const auto& members : OptionGroups()) {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (int number : members) {
+      if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
+    }
+  }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts) {
+  const int number = spec.number;
+  QWidget* widget = nullptr;
+  switch (spec.kind) {
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(Caption(spec), this);
+      button->setAutoDefault(false);
+      // Only the look of a default button: outside a dialog it has no effect.
+      button->setDefault(spec.Has(style::kDefaultOutline));
+      connect(button, &QPushButton::clicked, this, [this, number] { Raise(number); });
+      widget = button;
+      break;
+    }
+    case ControlKind::kStaticText:
+      widget = MakeStaticText(spec, this);
+      break;
+    case ControlKind::kFrame:
+      widget = new GroupFrame(this);
+      break;
+    case ControlKind::kOptionButton: {
+      auto* button = new QRadioButton(Caption(spec), this);
+      button->setStyle(optionStyle_);
+      connect(button, &QRadioButton::clicked, this, [this, number] { Raise(number); });
+      widget = button;
+      break;
+    }
+    case ControlKind::kComboBox: {
+      auto* combo = new QComboBox(this);
+      combo->setEditable(false);
+      combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
+      // activated, unlike currentIndexChanged, also reports a choice of the
+      // entry already shown and never a selection made by the program.
+      connect(combo, &QComboBox::activated, this, [this, number] { Raise(number); });
+      widget = combo;
+      break;
+    }
+    case ControlKind::kHyperlink: {
+      auto* link = new Hyperlink(Caption(spec), this);
+      link->setOnRelease([this, number] { Raise(number); });
+      widget = link;
+      break;
+    }
+  }
+  if (spec.font != FontId::kDefault) widget->setFont(FontFor(fonts, spec.font));
+  int width = spec.width;
+  if (auto* link = dynamic_cast<Hyperlink*>(widget)) {
+    // The home-page address is longer than the box laid out for it; a link
+    // cut short would be misread, and nothing stands to its right.
+    width = std::max(width, link->textWidth());
+  }
+  widget->setGeometry(spec.x, spec.y, width, spec.height);
+  if (spec.kind == ControlKind::kFrame) widget->lower();
+  controls_[static_cast<size_t>(number)] = widget;
+}
+
+QWidget* MainWindow::Control(int number) const {
+  if (number < 0 || number >= ctl::kControlCount) return nullptr;
+  return controls_[static_cast<size_t>(number)];
+}
+
+QComboBox* MainWindow::PortCombo() const {
+  return qobject_cast<QComboBox*>(Control(ctl::kPortCombo));
+}
+
+void MainWindow::Centre() {
+  QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const QSize frameExtra = frameGeometry().size() - geometry().size();
+  const QSize outer = size() + frameExtra;
+  const WindowPlacement place =
+      CentreOnScreen(area.width(), area.height(), outer.width(), outer.height());
+  if (place.width < outer.width() || place.height < outer.height()) {
+    resize(place.width - frameExtra.width(), place.height - frameExtra.height());
+  }
+  move(area.x() + place.left, area.y() + place.top);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closeHandler_) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  Raise(kCloseRequest);
+}
+
+void MainWindow::Raise(int event) {
+  pending_.push_back(event);
+  if (dispatching_) return;
+  dispatching_ = true;
+  while (!pending_.empty()) {
+    const int next = pending_.front();
+    pending_.pop_front();
+    if (next == kCloseRequest) {
+      if (closeHandler_) closeHandler_();
+    } else if (controlHandler_) {
+      controlHandler_(next);
+    }
+  }
+  dispatching_ = false;
+}
+
+std::unique_ptr<MainWindow> BuildMainWindow(const WindowFonts& fonts) {
+  auto window = std::make_unique<MainWindow>(fonts);
+  window->Centre();
+  window->showNormal();
+  window->Centre();
+  return window;
+}
+
+}  // namespace qv

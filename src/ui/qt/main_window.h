@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "ui/controls.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/qt_display.h"
+
+class QButtonGroup;
+class QComboBox;
+class QStyle;
+
+namespace qv {
+
+// The program's one window: all controls of the control table at their fixed
+// places. Every click on a button, option button or the link, and every
+// choice in the port list (also of the entry already shown), reaches the
+// control handler as the control's number; the close box reaches the close
+// handler and leaves the window open, so the program decides when to end.
+//
+// Events raised while a handler runs (a click acted on while a long action
+// repaints) are queued and handed over, in order, when it has returned.
+// Handlers must not destroy the window.
+class MainWindow : public QWidget {
+ public:
+  using ControlHandler = std::function<void(int control)>;
+  using CloseHandler = std::function<void()>;
+
+  explicit MainWindow(const WindowFonts& fonts);
+  ~MainWindow() override;
+
+  void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
+  // Without a close handler the close box simply closes the window.
+  void SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
+
+  QtDisplay& display() { return display_; }
+
+  // The widget of control `number`, or nullptr for a number outside the table.
+  QWidget* Control(int number) const;
+  QComboBox* PortCombo() const;
+
+  // Places the window centred on its screen (the outer frame included).
+  void Centre();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static constexpr int kCloseRequest = -1;
+
+  void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
+  void Raise(int event);
+
+  std::array<QWidget*, ctl::kControlCount> controls_{};
+  std::deque<int> pending_;
+  bool dispatching_ = false;
+  QStyle* optionStyle_ = nullptr;  // owned as a child of the window
+  ControlHandler controlHandler_;
+  CloseHandler closeHandler_;
+  QtDisplay display_;
+};
+
+// Creates the window with all its controls and shows it, centred, in the
+// normal state.
+std::unique_ptr<MainWindow> BuildMainWindow(const WindowFonts& fonts);
+
+}  // namespace qv

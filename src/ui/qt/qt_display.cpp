@@ -1,0 +1,151 @@
+#include "ui/qt/qt_display.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+
+#include "ui/qt/cp1251.h"
+#include "ui/qt/dialog_filters.h"
+#include "ui/qt/hyperlink.h"
+#include "ui/qt/main_window.h"
+
+namespace qv {
+namespace {
+
+QString FromCp1251(const std::string& bytes) {
+  return QString::fromStdU16String(Cp1251ToUtf16(bytes));
+}
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+QString ShownText(const std::string& bytes) {
+  QString text = FromCp1251(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+QtDisplay::QtDisplay(MainWindow& window) : window_(window), clock_(SteadyMs) {}
+
+void QtDisplay::SetText(int control, const std::string& text) {
+  QWidget* widget = window_.Control(control);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(ShownText(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(ShownText(text));
+  } else if (auto* link = dynamic_cast<Hyperlink*>(widget)) {
+    link->setText(ShownText(text));
+  }
+  if (busy()) RepaintIfDue();
+}
+
+void QtDisplay::RepaintIfDue() {
+  const std::int64_t now = clock_();
+  if (now - lastRepaint_ < kRepaintIntervalMs) return;
+  lastRepaint_ = now;
+  // Paints what changed; clicks and keys stay queued until the action is over.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtDisplay::SetBusy(bool busy) {
+  if (busy) {
+    if (busyDepth_++ > 0) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lastRepaint_ = clock_();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  } else {
+    if (busyDepth_ == 0 || --busyDepth_ > 0) return;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QtDisplay::ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  FromUtf8(title), FromUtf8(text), QMessageBox::Ok, &window_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+std::string QtDisplay::AskOpenFileName(const std::string& title, const std::string& filters) {
+  return AskFileName(false, title, filters);
+}
+
+std::string QtDisplay::AskSaveFileName(const std::string& title, const std::string& filters) {
+  return AskFileName(true, title, filters);
+}
+
+std::string QtDisplay::AskFileName(bool save, const std::string& title,
+                                   const std::string& filters) {
+  QFileDialog dialog(&window_, FromUtf8(title));
+  QStringList nameFilters;
+  for (const auto& filter : ToQtNameFilters(filters)) nameFilters << FromUtf8(filter);
+  dialog.setNameFilters(nameFilters);
+  if (!nameFilters.isEmpty()) dialog.selectNameFilter(nameFilters.front());
+  // The list shows the display texts alone, as the filter list names them.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  // The program adds the extension itself; the open dialog takes a name that
+  // does not exist yet and lets the loader report it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+}
+
+void QtDisplay::SetClipboard(const std::string& text) {
+  QGuiApplication::clipboard()->setText(FromCp1251(text));
+}
+
+void QtDisplay::OpenUrl(const std::string& url) {
+  QDesktopServices::openUrl(QUrl(FromUtf8(url)));
+}
+
+void QtDisplay::AddPortEntry(const std::string& name) {
+  QComboBox* combo = window_.PortCombo();
+  if (combo == nullptr) return;
+  combo->addItem(FromCp1251(name));
+  // Port names may be far longer than the closed box; the open list shows
+  // them whole.
+  QAbstractItemView* list = combo->view();
+  const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                     combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+  list->setMinimumWidth(std::max(list->minimumWidth(), needed));
+}
+
+void QtDisplay::SelectPortEntry(int index) {
+  QComboBox* combo = window_.PortCombo();
+  if (combo == nullptr || index < 0 || index >= combo->count()) return;
+  combo->setCurrentIndex(index);
+}
+
+std::string QtDisplay::SelectedPortEntry() {
+  QComboBox* combo = window_.PortCombo();
+  if (combo == nullptr || combo->currentIndex() < 0) return {};
+  return Utf16ToCp1251(combo->currentText().toStdU16String());
+}
+
+}  // namespace qv

@@ -1,0 +1,429 @@
+#include "ui/qt/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/control_table.h"
+#include "ui/messages.h"
+#include "ui/qt/group_frame.h"
+#include "ui/qt/hyperlink.h"
+
+namespace qv {
+namespace {
+
+class MainWindowTest : public testing::Test {
+ protected:
+  MainWindowTest() : window(BuildMainWindow(fonts)) {
+    window->SetControlHandler([this](int control) { events.push_back(control); });
+  }
+  QWidget* W(int n) const { return window->Control(n); }
+  const ControlSpec& Spec(int n) const { return ControlTable()[static_cast<size_t>(n)]; }
+  QPoint Centre(int n) const {
+    const ControlSpec& s = Spec(n);
+    return {s.width / 2, s.height / 2};
+  }
+  void Click(int n) { QTest::mouseClick(W(n), Qt::LeftButton, {}, Centre(n)); }
+  // Through the window system at the control's place, so that whatever lies
+  // on top there gets the click.
+  void ClickOnWindow(int n, Qt::MouseButton button = Qt::LeftButton) {
+    ClickOnWindowAt(W(n)->geometry().center(), button);
+  }
+  void ClickOnWindowAt(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    window->resize(kClientWidth, kClientHeight);
+    QTest::mouseClick(window->windowHandle(), button, {}, at);
+  }
+
+  WindowFonts fonts = CreateWindowFonts();
+  std::unique_ptr<MainWindow> window;
+  std::vector<int> events;
+};
+
+QString CaptionOf(const ControlSpec& spec) {
+  return QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size()));
+}
+
+bool KindMatches(ControlKind kind, QWidget* w) {
+  switch (kind) {
+    case ControlKind::kPushButton:
+      return qobject_cast<QPushButton*>(w) != nullptr;
+    case ControlKind::kStaticText:
+      return qobject_cast<QLabel*>(w) != nullptr;
+    case ControlKind::kFrame:
+      return dynamic_cast<GroupFrame*>(w) != nullptr;
+    case ControlKind::kOptionButton:
+      return qobject_cast<QRadioButton*>(w) != nullptr;
+    case ControlKind::kComboBox:
+      return qobject_cast<QComboBox*>(w) != nullptr;
+    case ControlKind::kHyperlink:
+      return dynamic_cast<Hyperlink*>(w) != nullptr;
+  }
+  return false;
+}
+
+QString ShownCaption(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+  if (auto* link = dynamic_cast<Hyperlink*>(w)) return link->text();
+  if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+  return {};
+}
+
+TEST_F(MainWindowTest, EveryControlHasTheKindGeometryCaptionFontAndStyleOfTheTable) {
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8(text::kWindowTitle));
+  for (const ControlSpec& spec : ControlTable()) {
+    SCOPED_TRACE(spec.number);
+    QWidget* w = W(spec.number);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), window.get());
+    EXPECT_TRUE(KindMatches(spec.kind, w));
+    EXPECT_EQ(w->pos(), QPoint(spec.x, spec.y));
+    EXPECT_EQ(w->height(), spec.height);
+    if (spec.kind == ControlKind::kHyperlink) {
+      EXPECT_GE(w->width(), spec.width);  // widened to show the whole address
+    } else {
+      EXPECT_EQ(w->width(), spec.width);
+    }
+    EXPECT_EQ(ShownCaption(w), CaptionOf(spec));
+    EXPECT_EQ(w->font(), FontFor(fonts, spec.font));
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(label->frameShape() == QFrame::WinPanel, spec.Has(style::kSunken));
+      EXPECT_EQ((label->alignment() & Qt::AlignHCenter) != 0, spec.Has(style::kCentred));
+      EXPECT_TRUE(label->alignment() & Qt::AlignTop);
+      EXPECT_TRUE(label->wordWrap());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+      EXPECT_EQ(button->isDefault(), spec.Has(style::kDefaultOutline));
+    }
+  }
+  EXPECT_EQ(window->PortCombo()->count(), 0);
+  EXPECT_FALSE(window->PortCombo()->isEditable());
+}
+
+TEST_F(MainWindowTest, CaptionsFitTheirBoxes) {
+  // The fonts must be narrow enough for the pixel layout; a word of a static
+  // text may lose one column of ink at its box's edge, as "Ud*Id*0.001=" does
+  // with Arial's widths. The two drawn lines (162, 163) run on past their
+  // boxes by design.
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.caption.empty() || spec.number == 162 || spec.number == 163) continue;
+    SCOPED_TRACE(spec.number);
+    QWidget* w = W(spec.number);
+    const QFontMetrics metrics(w->font());
+    const QString caption = CaptionOf(spec);
+    // Ink, not advance: the trailing bearing of the last letter may overhang.
+    const int needed = metrics.boundingRect(caption).right() + 1;
+    int room = spec.width;
+    if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      QStyleOptionButton option;
+      option.initFrom(radio);
+      room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      room = label->contentsRect().width() + 1;
+      if (!caption.contains(' ')) {
+        EXPECT_LE(needed, room) << caption.toStdString();
+      }
+      continue;  // wrapped at blanks; checked per word below
+    } else if (qobject_cast<QPushButton*>(w)) {
+      room = spec.width - 4;
+    } else if (dynamic_cast<Hyperlink*>(w)) {
+      room = w->width();
+    }
+    EXPECT_LE(needed, room) << caption.toStdString();
+  }
+  for (const auto& word : QStringList{"Constants,", "Measurement", "without", "Adjustment"}) {
+    EXPECT_LE(QFontMetrics(fonts.dialog).horizontalAdvance(word), 120) << word.toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, ClientAreaIsCentredAndNothingMovesOnResize) {
+  const QRect screen = window->screen()->geometry();
+  const QSize frame = window->frameGeometry().size() - window->size();
+  const WindowPlacement place =
+      CentreOnScreen(screen.width(), screen.height(), kClientWidth + frame.width(),
+                     kClientHeight + frame.height());
+  EXPECT_EQ(window->frameGeometry().topLeft(),
+            QPoint(screen.x() + place.left, screen.y() + place.top));
+  EXPECT_EQ(window->size() + frame, QSize(place.width, place.height));
+
+  window->resize(kClientWidth + 300, kClientHeight + 200);
+  window->showMaximized();
+  QApplication::processEvents();
+  window->resize(200, 150);
+  QApplication::processEvents();
+  for (const ControlSpec& spec : ControlTable()) {
+    EXPECT_EQ(W(spec.number)->pos(), QPoint(spec.x, spec.y)) << spec.number;
+    EXPECT_EQ(W(spec.number)->height(), spec.height) << spec.number;
+  }
+}
+
+TEST_F(MainWindowTest, TabStopsFollowTheNumbers) {
+  std::vector<int> stops;
+  for (const ControlSpec& spec : ControlTable()) {
+    if (W(spec.number)->focusPolicy() & Qt::TabFocus) stops.push_back(spec.number);
+  }
+  for (int n : stops) {
+    const ControlKind kind = Spec(n).kind;
+    EXPECT_TRUE(kind == ControlKind::kPushButton || kind == ControlKind::kOptionButton ||
+                kind == ControlKind::kComboBox)
+        << n;
+  }
+  // Walk the focus chain from the first stop: the stops come in number order.
+  std::vector<int> chain;
+  QWidget* w = W(stops.front());
+  for (size_t i = 0; i < stops.size(); ++i) {
+    int number = -1;
+    for (const ControlSpec& spec : ControlTable()) {
+      if (W(spec.number) == w) number = spec.number;
+    }
+    chain.push_back(number);
+    do {
+      w = w->nextInFocusChain();
+    } while (!(w->focusPolicy() & Qt::TabFocus) || w == window.get());
+  }
+  std::vector<int> sorted = stops;
+  EXPECT_EQ(chain, sorted);
+}
+
+TEST_F(MainWindowTest, OptionGroupsAreIndependentAndStartEmpty) {
+  auto checked = [&](int n) { return qobject_cast<QRadioButton*>(W(n))->isChecked(); };
+  for (int n : {26, 27, 28, 29, 57, 60, 67}) EXPECT_FALSE(checked(n)) << n;
+  Click(27);
+  Click(61);
+  EXPECT_TRUE(checked(27));
+  EXPECT_TRUE(checked(61));
+  Click(26);
+  EXPECT_FALSE(checked(27));
+  EXPECT_TRUE(checked(26));
+  EXPECT_TRUE(checked(61));
+  Click(57);
+  EXPECT_FALSE(checked(61));
+  EXPECT_TRUE(checked(26));
+  Click(57);  // choosing it again is an event too
+  EXPECT_TRUE(checked(57));
+  EXPECT_EQ(events, (std::vector<int>{27, 61, 26, 57, 57}));
+}
+
+TEST_F(MainWindowTest, ClicksReachTheProgramAsControlNumbers) {
+  // A button inside a frame created after it (23 in frame 25), a default
+  // outlined one, option buttons, the link.
+  for (int n : {0, 23, 156, 46, 159, 55, 29, 64, 154}) ClickOnWindow(n);
+  // Texts and frames raise nothing, and neither does the link's right button.
+  ClickOnWindow(13);
+  ClickOnWindow(155);
+  ClickOnWindowAt({520, 545});  // inside frame 39, beside the displays
+  ClickOnWindow(154, Qt::RightButton);
+  EXPECT_EQ(events, (std::vector<int>{0, 23, 156, 46, 159, 55, 29, 64, 154}));
+}
+
+TEST_F(MainWindowTest, EveryChoiceInThePortListIsAnEvent) {
+  QtDisplay& display = window->display();
+  display.AddPortEntry("COM3");
+  display.AddPortEntry("COM7");
+  display.SelectPortEntry(0);
+  EXPECT_TRUE(events.empty());  // the program's own selection raises nothing
+  EXPECT_EQ(display.SelectedPortEntry(), "COM3");
+
+  QComboBox* combo = window->PortCombo();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+  // Choosing the entry already shown from the open list.
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  const QRect item = list->visualRect(list->model()->index(1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+  EXPECT_EQ(events, (std::vector<int>{ctl::kPortCombo, ctl::kPortCombo}));
+
+  display.SelectPortEntry(5);  // no such entry: nothing changes
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+}
+
+TEST_F(MainWindowTest, OpenPortListShowsLongNamesWhole) {
+  const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0";
+  window->display().AddPortEntry("COM3");
+  window->display().AddPortEntry(name);
+  QComboBox* combo = window->PortCombo();
+  combo->showPopup();
+  const int needed = combo->view()->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+  EXPECT_GT(combo->view()->viewport()->width(), needed);
+  combo->hidePopup();
+  EXPECT_EQ(combo->width(), 60);
+  EXPECT_EQ(combo->maxVisibleItems(), (kComboListReach - 25) / kComboItemHeight);
+}
+
+TEST_F(MainWindowTest, EmptyPortListHasNoSelection) {
+  EXPECT_EQ(window->display().SelectedPortEntry(), "");
+  window->display().SelectPortEntry(0);
+  EXPECT_EQ(window->display().SelectedPortEntry(), "");
+}
+
+TEST_F(MainWindowTest, SetTextReplacesTheWholeTextShownInTheCodePage) {
+  QtDisplay& display = window->display();
+  auto text = [&](int n) { return ShownCaption(W(n)).toStdU16String(); };
+  display.SetText(ctl::kDumpDisplay, "first text that is long");
+  display.SetText(ctl::kDumpDisplay, "\xCE\xF8\xE8\xE1\xEA\xE0\r\nline\rend\n");
+  EXPECT_EQ(text(ctl::kDumpDisplay), u"Ошибка\nline\nend\n");
+  display.SetText(ctl::kAdjustmentGridFirst + 43, "     255");
+  EXPECT_EQ(text(135), u"     255");
+  display.SetText(ctl::kSentCountDisplay, "<b>1</b>");  // shown as it stands
+  EXPECT_EQ(text(ctl::kSentCountDisplay), u"<b>1</b>");
+  EXPECT_EQ(qobject_cast<QLabel*>(W(ctl::kSentCountDisplay))->textFormat(), Qt::PlainText);
+  display.SetText(ctl::kReadButton, "Read");
+  EXPECT_EQ(text(ctl::kReadButton), u"Read");
+  display.SetText(500, "no such control");  // ignored
+}
+
+TEST_F(MainWindowTest, CloseBoxIsItsOwnEventAndLeavesTheWindowOpen) {
+  int closes = 0;
+  window->SetCloseHandler([&] { ++closes; });
+  window->close();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(events.empty());
+
+  window->SetCloseHandler(nullptr);
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+}
+
+// Runs `inspect` on the modal dialog that the next call opens, then closes it.
+template <typename Dialog>
+void WhenModalOpens(std::function<void(Dialog&)> inspect) {
+  QTimer::singleShot(0, [inspect] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    inspect(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
+TEST_F(MainWindowTest, MessageBoxesAreModalWithOneOkButton) {
+  struct Case {
+    std::string title, text;
+    MessageIcon icon;
+    QMessageBox::Icon shown;
+  };
+  const Case cases[] = {
+      {"", text::kNoLink, MessageIcon::Error, QMessageBox::Critical},
+      {text::kErrorTitle, text::kFileOpenFailed, MessageIcon::None, QMessageBox::NoIcon}};
+  for (const Case& c : cases) {
+    bool seen = false;
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+      seen = true;
+      EXPECT_EQ(box.windowTitle(), QString::fromStdString(c.title));
+      EXPECT_EQ(box.text(), QString::fromStdString(c.text));
+      EXPECT_EQ(box.icon(), c.shown);
+      EXPECT_EQ(box.buttons().size(), 1);
+      EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+      EXPECT_EQ(box.parentWidget(), window.get());
+      box.button(QMessageBox::Ok)->click();
+    });
+    window->display().ShowMessage(c.title, c.text, c.icon);
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST_F(MainWindowTest, FileDialogsOfferTheFiltersAndReturnTheChoice) {
+  QTemporaryDir dir;
+  const QString chosen = dir.filePath("set.ini");
+  const QString folder = QDir::currentPath();
+  struct Case {
+    bool save;
+    const char* title;
+    const char* filters;
+  };
+  for (const Case c : {Case{false, text::kOpenDialogTitle, text::kOpenDialogFilters},
+                       Case{true, text::kSaveDialogTitle, text::kSaveDialogFilters}}) {
+    SCOPED_TRACE(c.save);
+    auto ask = [&] {
+      return c.save ? window->display().AskSaveFileName(c.title, c.filters)
+                    : window->display().AskOpenFileName(c.title, c.filters);
+    };
+    WhenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+      EXPECT_EQ(dialog.nameFilters(), (QStringList{"*.ini (*.ini)", "All Files (*)"}));
+      EXPECT_EQ(dialog.selectedNameFilter(), "*.ini");  // shown without its pattern
+      EXPECT_TRUE(dialog.testOption(QFileDialog::HideNameFilterDetails));
+      EXPECT_EQ(dialog.acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+      EXPECT_EQ(dialog.testOption(QFileDialog::DontConfirmOverwrite), c.save);
+      EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+        EXPECT_TRUE(name->text().isEmpty());
+      }
+      dialog.selectFile(chosen);
+      static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(ask(), chosen.toStdString());
+    WhenModalOpens<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(ask(), "");
+    EXPECT_EQ(QDir::currentPath(), folder);
+  }
+}
+
+TEST_F(MainWindowTest, ClipboardTakesEightBitText) {
+  window->display().SetClipboard(
+      "Correct \xB9"
+      "1\nEnd_Oscillog");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"Correct №1\nEnd_Oscillog");
+}
+
+// While an action runs, texts are painted at most every interval, and clicks
+// wait until it has ended.
+TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
+  QtDisplay& display = window->display();
+  std::int64_t now = 1000;
+  display.SetRepaintClock([&] { return now; });
+  std::vector<std::string> log;
+  int pumped = 0;
+
+  window->SetControlHandler([&](int control) {
+    log.push_back("start " + std::to_string(control));
+    if (control != ctl::kReadButton) return;
+    display.SetBusy(true);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // A click on "Reset" made meanwhile.
+    QWidget* reset = W(ctl::kResetButton);
+    const QPointF at = Centre(ctl::kResetButton);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QApplication::postEvent(reset, new QMouseEvent(type, at, reset->mapToGlobal(at),
+                                                     Qt::LeftButton, Qt::LeftButton, {}));
+    }
+    QTimer::singleShot(0, [&] { ++pumped; });
+
+    now += QtDisplay::kRepaintIntervalMs - 1;
+    display.SetText(ctl::kDumpDisplay, "1");
+    EXPECT_EQ(pumped, 0);  // too soon after the last repaint
+    now += 1;
+    display.SetText(ctl::kDumpDisplay, "2");
+    EXPECT_EQ(pumped, 1);
+    display.SetText(ctl::kDumpDisplay, "3");
+    log.push_back("end 0");
+    display.SetBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  });
+
+  Click(ctl::kReadButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"start 0", "end 0", "start 41"}));
+}
+
+}  // namespace
+}  // namespace qv
