@@ -78,10 +78,17 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
   int endCount = 0;
   int idle = 0;
   bool timedOut = false;
+  // Bytes that a poll found waiting and that are not read yet. They stay until
+  // they are read, so asking again before each of them (a system call on a
+  // real port) would only repeat the answer.
+  int waiting = 0;
   while (endCount < n) {
-    if (port.BytesWaiting() > 0) {
-      std::uint8_t byte = 0;
-      port.ReadBytes(&byte, 1);
+    if (waiting <= 0) waiting = port.BytesWaiting();
+    std::uint8_t byte = 0;
+    // A port that announces bytes it then cannot deliver is silent, not busy:
+    // the idle limit must still end the capture.
+    if (waiting > 0 && port.ReadBytes(&byte, 1) == 1) {
+      --waiting;
       idle = 0;
       ++link.ReceivedCount;
       if (byte == 0) continue;  // counted, but part of no line
@@ -97,6 +104,7 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
       if (StartsWithEnd(line) && ++endCount == n) break;
       lineStart = captured.size();
     } else {
+      waiting = 0;
       writer.Flush();
       sleeper.SleepMs(kIdleSleepMs);
       if (++idle >= kIdlePollLimit) {

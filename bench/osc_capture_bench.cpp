@@ -1,0 +1,272 @@
+// Throughput and peak memory of an oscillogram capture that the simulated
+// device sends at full speed over a pseudo-terminal.
+//
+// Each capture runs in a fresh child process (this program started again with
+// --child), so its peak resident memory is its own: the child reads its peak
+// (VmHWM of /proc/self/status) just before the capture and after it, and the
+// difference is what the capture added. The device runs in the parent.
+//
+//   osc_capture_bench                1 MiB and 16 MiB, three runs each
+//   osc_capture_bench [-rRUNS] MIB...  other sizes
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/link_state.h"
+#include "link/sleeper.h"
+#include "osc/capture.h"
+#include "sim/pty_device.h"
+#include "ui/controls.h"
+#include "ui/display.h"
+
+namespace {
+
+constexpr int kOscillogram = 6;  // six sections; the sixth "End" line ends the capture
+
+// Keeps what a window would keep: the current text of each control and a
+// copy of the clipboard.
+class LeanDisplay : public qv::Display {
+ public:
+  void SetText(int control, const std::string& text) override {
+    if (control >= 0 && control < qv::ctl::kControlCount) texts[control].assign(text);
+    ++textCalls;
+  }
+  void ShowMessage(const std::string&, const std::string& text, qv::MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+  }
+  std::string AskOpenFileName(const std::string&, const std::string&) override { return ""; }
+  std::string AskSaveFileName(const std::string&, const std::string&) override { return ""; }
+  void SetClipboard(const std::string& text) override { clipboard = text; }
+  void OpenUrl(const std::string&) override {}
+  void AddPortEntry(const std::string&) override {}
+  void SelectPortEntry(int) override {}
+  std::string SelectedPortEntry() override { return ""; }
+
+  std::array<std::string, qv::ctl::kControlCount> texts;
+  std::string clipboard;
+  long long textCalls = 0;
+};
+
+// Real pauses, counted: each one is an empty poll of the capture.
+class CountedSleeper : public qv::Sleeper {
+ public:
+  void SleepMs(int milliseconds) override {
+    ++sleeps;
+    real.SleepMs(milliseconds);
+  }
+  qv::RealSleeper real;
+  long long sleeps = 0;
+};
+
+// The peak resident size of this process, in KiB. VmHWM belongs to the
+// running program alone; getrusage's ru_maxrss would also carry the parent's
+// peak across fork and exec.
+long PeakRssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+// About `size` bytes of oscillogram: six sections of short sample lines.
+std::vector<std::uint8_t> MakeOscillogram(std::size_t size) {
+  std::vector<std::uint8_t> out;
+  out.reserve(size + 64);
+  auto append = [&](const char* text, int length) { out.insert(out.end(), text, text + length); };
+  char line[64];
+  append(line, std::snprintf(line, sizeof line, "qv oscillogram %d\n", kOscillogram));
+  long sample = 0;
+  for (int section = 1; section <= kOscillogram; ++section) {
+    append(line, std::snprintf(line, sizeof line, "Correct %d of %d\r\n", section, kOscillogram));
+    const std::size_t sectionEnd = size * static_cast<std::size_t>(section) / kOscillogram - 16;
+    while (out.size() < sectionEnd) {
+      ++sample;
+      append(line, std::snprintf(line, sizeof line, "%7ld;%5ld;%5ld;%4ld\n", sample,
+                                 870 + sample % 71, 990 + sample % 113, sample % 997));
+    }
+    append(line, std::snprintf(line, sizeof line, "End_Oscillog\n"));
+  }
+  return out;
+}
+
+struct Run {
+  double seconds = 0;
+  long peakGrowthKiB = 0;
+  long long received = 0;
+  long long displayTexts = 0;
+  long long pauses = 0;
+};
+
+// The child: one capture from `port` into `folder`, its figures on stdout.
+int RunChild(const std::string& port, const std::string& folder) {
+  qv::LinkState link;
+  link.DevicePort = qv::OpenPort(port, qv::kDeviceQueueSize, qv::kDeviceQueueSize);
+  if (!link.DevicePort) {
+    std::fprintf(stderr, "cannot open %s\n", port.c_str());
+    return 1;
+  }
+  link.Connected = 1;
+  auto display = std::make_unique<LeanDisplay>();
+  CountedSleeper sleeper;
+
+  const long peakBefore = PeakRssKiB();
+  const auto start = std::chrono::steady_clock::now();
+  qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
+  const auto stop = std::chrono::steady_clock::now();
+  const long peakAfter = PeakRssKiB();
+
+  std::printf("%.6f %ld %d %lld %lld\n", std::chrono::duration<double>(stop - start).count(),
+              peakAfter - peakBefore, link.ReceivedCount, display->textCalls, sleeper.sleeps);
+  return 0;
+}
+
+// One capture of `data` in a child process; false when it failed or came
+// back incomplete.
+bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data, Run& run) {
+  qv::sim::PtyDevice device;
+  if (!device.Start()) {
+    std::fprintf(stderr, "no pseudo-terminal\n");
+    return false;
+  }
+  device.engine().SetOscillogram(kOscillogram, data);
+
+  std::string folder = (std::filesystem::temp_directory_path() / "qv-osc-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return false;
+  folder += "/";
+
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execl("/proc/self/exe", "osc_capture_bench", "--child", device.PortPath().c_str(),
+          folder.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string reply;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) reply.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld", &run.seconds, &run.peakGrowthKiB,
+                        &run.received, &run.displayTexts, &run.pauses) == 5;
+  std::error_code error;
+  const auto fileSize =
+      std::filesystem::file_size(folder + "qv_" + std::to_string(kOscillogram) + ".txt", error);
+  std::filesystem::remove_all(folder);
+  if (!ok) {
+    std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
+    return false;
+  }
+  if (static_cast<std::size_t>(run.received) != data->size() || error || fileSize != data->size()) {
+    std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",
+                 run.received, data->size(), static_cast<std::uintmax_t>(error ? 0 : fileSize));
+    return false;
+  }
+  return true;
+}
+
+struct Figures {
+  std::size_t bytes = 0;
+  Run median;  // the run of median time
+  bool ok = true;
+};
+
+Figures Measure(std::size_t size, int runs) {
+  Figures figures;
+  auto data = std::make_shared<const std::vector<std::uint8_t>>(MakeOscillogram(size));
+  figures.bytes = data->size();
+  std::vector<Run> done;
+  for (int i = 0; i < runs; ++i) {
+    Run run;
+    if (!CaptureInChild(data, run)) {
+      figures.ok = false;
+      continue;
+    }
+    std::printf(
+        "  %9zu bytes  %7.3f s  %7.2f MiB/s  %6.1f ns/byte  peak +%6.1f MiB (%.2f x)"
+        "  %lld display texts  %lld pauses of 10 ms\n",
+        figures.bytes, run.seconds, figures.bytes / run.seconds / (1 << 20),
+        run.seconds * 1e9 / figures.bytes, run.peakGrowthKiB / 1024.0,
+        run.peakGrowthKiB * 1024.0 / figures.bytes, run.displayTexts, run.pauses);
+    std::fflush(stdout);
+    done.push_back(run);
+  }
+  if (done.empty()) {
+    figures.ok = false;
+    return figures;
+  }
+  std::sort(done.begin(), done.end(),
+            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  figures.median = done[done.size() / 2];
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--child") return RunChild(argv[2], argv[3]);
+
+  int runs = 3;
+  std::vector<std::size_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("-r", 0) == 0) {
+      runs = std::max(1, std::atoi(arg.c_str() + 2));
+    } else {
+      sizes.push_back(std::strtoull(arg.c_str(), nullptr, 10) << 20);
+    }
+  }
+  if (sizes.empty()) sizes = {std::size_t{1} << 20, std::size_t{16} << 20};
+
+  std::printf(
+      "Oscillogram %d from the simulated device at full speed over a pseudo-terminal,\n"
+      "lines of 25 bytes, %d run(s) per size. Timed: the whole capture (request, lines,\n"
+      "file, displays, clipboard, sections). Peak: growth of the peak resident size\n"
+      "(VmHWM) of a fresh process that does nothing but the capture, including the copy\n"
+      "of the clipboard text that the display keeps.\n",
+      kOscillogram, runs);
+  std::vector<Figures> all;
+  for (std::size_t size : sizes) all.push_back(Measure(size, runs));
+
+  std::printf("medians:\n");
+  bool met = true;
+  for (const Figures& f : all) {
+    if (!f.ok) met = false;
+    if (f.median.seconds <= 0) continue;
+    const double mibPerSecond = f.bytes / f.median.seconds / (1 << 20);
+    const double peakRatio = f.median.peakGrowthKiB * 1024.0 / f.bytes;
+    std::printf("  %9zu bytes  %7.2f MiB/s  %6.1f ns/byte  peak %.2f x size\n", f.bytes,
+                mibPerSecond, f.median.seconds * 1e9 / f.bytes, peakRatio);
+    met = met && mibPerSecond >= 5.0 && peakRatio < 4.0;
+  }
+  if (all.size() >= 2 && all.front().median.seconds > 0 && all.back().median.seconds > 0) {
+    const double ratio = (all.back().median.seconds / all.back().bytes) /
+                         (all.front().median.seconds / all.front().bytes);
+    std::printf("cost per byte, largest / smallest size: %.2f\n", ratio);
+    met = met && ratio <= 1.2;
+  }
+  std::printf("goals (>= 5 MiB/s, peak < 4 x size, cost ratio <= 1.2): %s\n",
+              met ? "met" : "NOT met");
+  return 0;
+}
