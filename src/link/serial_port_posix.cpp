@@ -74,7 +74,17 @@ class PosixSerialPort : public SerialPort {
     close(fd_);
   }
 
-  int BytesWaiting() override { return Buffered() + DriverWaiting(); }
+  int BytesWaiting() override {
+    int waiting = Buffered() + DriverWaiting();
+    if (waiting == 0) {
+      // Bytes the driver has taken in may not be in its input queue yet, and
+      // the count does not see them; a read waits for them to land, so a fast
+      // device is not left to sit out a whole idle pause for nothing.
+      Refill();
+      if (Buffered() > 0) waiting = Buffered() + DriverWaiting();
+    }
+    return waiting;
+  }
 
   int ReadBytes(std::uint8_t* buffer, int count) override {
     if (count <= 0) return 0;

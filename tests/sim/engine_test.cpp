@@ -277,7 +277,7 @@ TEST(EngineDriftTest, RecordDriftsNearTheCentreAndCanBeFixed) {
 
   engine.SetRecord(kFixed);
   for (int i = 0; i < 5; ++i) {
-    const Bytes& bytes = *engine.Feed({kReadCommand}, 0).at(0).bytes;
+    const Bytes bytes = *engine.Feed({kReadCommand}, 0).at(0).bytes;
     EXPECT_EQ(Bytes(bytes.end() - kRecordBytes, bytes.end()), Bytes(kFixed.begin(), kFixed.end()));
   }
 }
