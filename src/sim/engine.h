@@ -126,7 +126,8 @@ class Engine {
   // The blocks as they stood at the last 0x07 (DefaultBlocks before any).
   Blocks FlashedBlocks() const;
 
-  // Faults of every answer from now on.
+  // Faults are looked up when a command is complete (a "T" once its 52 bytes
+  // are in). Faults of every answer from now on:
   void SetFaults(const Faults& faults);
   Faults GetFaults() const;
   // Faults of the next answer only (the next command, for `silent`); the

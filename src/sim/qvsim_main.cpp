@@ -2,7 +2,7 @@
 // by hand. Prints the port path (one line on standard output) and serves until
 // SIGINT or SIGTERM.
 //
-//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--quiet]
+//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--quiet] | --help
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,6 +81,10 @@ void LogAnswer(const qv::sim::Answer& a) {
 
 int main(int argc, char** argv) {
   Arguments args;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (!Parse(argc, argv, args)) {
     std::fputs(kUsage, stderr);
     return 2;

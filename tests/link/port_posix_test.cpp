@@ -191,12 +191,17 @@ TEST_F(PortTest, OpenIsExclusiveUntilClosed) {
   EXPECT_EQ(OpenPort(dev.PortPath(), kProbeQueueSize, kProbeQueueSize), nullptr);
 
   // The line's exclusive flag goes with the port; otherwise nobody but root
-  // could open a pseudo-terminal again after the start-up probe.
+  // could open a pseudo-terminal again after the start-up probe. It is watched
+  // through a descriptor opened before the port (the flag stops later opens).
+  ClosePort(port);
   const int fd = open(dev.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
+  port = OpenPort(dev.PortPath(), kDeviceQueueSize, kDeviceQueueSize);
+  ASSERT_NE(port, nullptr);
   int exclusive = 0;
   ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 1);
+  EXPECT_EQ(OpenPort(dev.PortPath(), kProbeQueueSize, kProbeQueueSize), nullptr);
   ClosePort(port);
   ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
   EXPECT_EQ(exclusive, 0);
@@ -232,11 +237,11 @@ TEST(PortWriteTest, WriteToALineThatTakesNothingReturnsInsteadOfHanging) {
   ASSERT_EQ(unlockpt(master), 0);
   char name[128];
   ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
-  PortHandle port = OpenPort(name, kDeviceQueueSize, kDeviceQueueSize);
-  ASSERT_NE(port, nullptr);
-
+  // Opened before the port: its exclusive flag would refuse it afterwards.
   const int filler = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(filler, 0);
+  PortHandle port = OpenPort(name, kDeviceQueueSize, kDeviceQueueSize);
+  ASSERT_NE(port, nullptr);
   // The terminal layer moves bytes between its buffers on its own time, so
   // a line is only full once a pause has freed no more room.
   const Bytes chunk(4096, 'x');
