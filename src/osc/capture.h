@@ -2,13 +2,15 @@
 
 #include <string>
 
-#include "osc/output_file.h"  // DefaultCaptureFolder
-
 namespace qv {
 
 class Display;
 class Sleeper;
 struct LinkState;
+
+// The folder the oscillogram files go to, with its trailing separator:
+// C:\tmp\ on Windows, /tmp/ elsewhere. The program never creates it.
+std::string DefaultCaptureFolder();
 
 // Asks the device for oscillogram `n` (1 to 6) and copies the lines it sends
 // into `folder` + "qv_<n>.txt" and onto the clipboard, then writes every

@@ -6,15 +6,12 @@
 
 namespace qv {
 
-// The folder the oscillogram files go to, with its trailing separator. It is
-// a folder every user can write to, and the program never creates it.
-std::string DefaultCaptureFolder();
-
-// A file of the capture folder, created with fresh content for writing. Since
-// anyone may place a name in that folder, a name that is a link (or anything
-// but a plain file of its own) is refused rather than followed: nobody can
-// redirect the output onto another file. Other programs may read the file
-// while it is open, not write it.
+// A file of the capture folder, created with fresh content for writing.
+// Anyone may place a name in that folder, so a name that is a link, or
+// anything but a plain file with no other name, is refused rather than
+// followed: nobody can redirect the output onto another file. Where the
+// system can say so (Windows), other programs may read the file while it is
+// open but not write it.
 class OutputFile {
  public:
   OutputFile() = default;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "osc/capture.h"
 #include "osc/output_file.h"
 
 namespace qv {
@@ -50,7 +51,7 @@ bool OutputFile::Create(const std::string& path) {
   bool plain =
       ::GetFileInformationByHandle(file, &info) != 0 &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-      info.nNumberOfLinks == 1 && ::GetFileType(file) == FILE_TYPE_DISK;
+      info.nNumberOfLinks <= 1 && ::GetFileType(file) == FILE_TYPE_DISK;
   if (!plain || ::SetEndOfFile(file) == 0) {
     ::CloseHandle(file);
     return false;
