@@ -425,5 +425,24 @@ TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
   EXPECT_EQ(log, (std::vector<std::string>{"start 0", "end 0", "start 41"}));
 }
 
+TEST_F(MainWindowTest, QuestionsDuringAnActionShowTheNormalPointer) {
+  QtDisplay& display = window->display();
+  display.SetBusy(true);
+  WhenModalOpens<QMessageBox>([](QMessageBox& box) {
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    box.button(QMessageBox::Ok)->click();
+  });
+  display.ShowMessage("", text::kNoLink, MessageIcon::Error);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  WhenModalOpens<QFileDialog>([](QFileDialog& dialog) {
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    dialog.reject();
+  });
+  display.AskOpenFileName(text::kOpenDialogTitle, text::kOpenDialogFilters);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  display.SetBusy(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 }  // namespace
 }  // namespace qv

@@ -46,6 +46,7 @@ void FillWithSampleReading(QtDisplay& display) {
 TEST(WindowPicture, RendersTheWholeClientArea) {
   auto window = BuildMainWindow(CreateWindowFonts());
   FillWithSampleReading(window->display());
+  window->resize(kClientWidth, kClientHeight);  // a small screen may have cut it
   QImage image = window->grab().toImage();
   ASSERT_EQ(image.size(), QSize(kClientWidth, kClientHeight) * image.devicePixelRatio());
 

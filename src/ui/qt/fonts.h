@@ -10,7 +10,7 @@ namespace qv {
 // every size is turned into pixels at that resolution (Qt scales pixels and
 // fonts together on denser screens).
 struct WindowFonts {
-  QFont main;        // 10 pt bold, "@Arial Unicode MS" on the original system
+  QFont main;        // 10 pt bold, "@Arial Unicode MS" on Windows
   QFont smallBold;   // 9 pt bold serif
   QFont smallBold2;  // the same again, a font of its own
   QFont small;       // 9 pt regular serif

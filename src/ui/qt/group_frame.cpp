@@ -18,8 +18,8 @@ void GroupFrame::paintEvent(QPaintEvent*) {
   const QRect frame = rect().adjusted(0, top, 0, 0);
   if (frame.width() < 2 || frame.height() < 2) return;
   QPainter painter(this);
-  // A dark line with a light one beside it: the etched edge of the original,
-  // the same in every widget style.
+  // A dark line with a light one beside it: Windows' etched edge, the same in
+  // every widget style.
   qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
 }
 

@@ -5,9 +5,9 @@
 namespace qv {
 
 // An etched frame without caption around a region of the window. It sits
-// behind the other controls and lets every click through to them. As on the
-// original system, its top line is drawn half a text line below the top of
-// the control, where a caption's middle would be.
+// behind the other controls and lets every click through to them. Its top
+// line runs half a text line below the control's top, where the middle of a
+// caption would be, as in a Windows group box.
 class GroupFrame : public QWidget {
  public:
   explicit GroupFrame(QWidget* parent);

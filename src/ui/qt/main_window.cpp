@@ -36,8 +36,8 @@ QLabel* MakeStaticText(const ControlSpec& spec, QWidget* parent) {
   return label;
 }
 
-// The gap between an option button's mark and its caption as the original
-// system draws it; wider gaps push the end of captions such as "tq_6" out of
+// The gap between an option button's mark and its caption as Windows draws
+// it; wider gaps push the end of captions such as "tq_6" out of
 // their boxes.
 class OptionButtonStyle : public QProxyStyle {
  public:

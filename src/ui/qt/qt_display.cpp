@@ -35,6 +35,23 @@ std::int64_t SteadyMs() {
       .count();
 }
 
+// While the program is busy it still asks the user now and then (a failure
+// message, a file name); the pointer must not say "wait" over the question.
+class NormalPointer {
+ public:
+  explicit NormalPointer(bool busy) : busy_(busy) {
+    if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalPointer() {
+    if (busy_) QApplication::restoreOverrideCursor();
+  }
+  NormalPointer(const NormalPointer&) = delete;
+  NormalPointer& operator=(const NormalPointer&) = delete;
+
+ private:
+  bool busy_;
+};
+
 }  // namespace
 
 QString ShownText(const std::string& bytes) {
@@ -82,6 +99,7 @@ void QtDisplay::ShowMessage(const std::string& title, const std::string& text, M
   QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   FromUtf8(title), FromUtf8(text), QMessageBox::Ok, &window_);
   box.setTextFormat(Qt::PlainText);
+  NormalPointer pointer(busy());
   box.exec();
 }
 
@@ -111,6 +129,7 @@ std::string QtDisplay::AskFileName(bool save, const std::string& title,
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
   }
+  NormalPointer pointer(busy());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
