@@ -231,5 +231,22 @@ TEST_F(CaptureTest, SectionFileThatIsALinkIsSkipped) {
   EXPECT_EQ(ReadWhole(folder / "qv_1(1).txt"), "Correct 2 End_Oscillog");
 }
 
+// A port that announces a byte it never delivers, as a line may when it breaks.
+class EmptyPromisePort : public SerialPort {
+ public:
+  int BytesWaiting() override { return 1; }
+  int ReadBytes(std::uint8_t*, int) override { return 0; }
+  int WriteBytes(const std::uint8_t*, int count) override { return count; }
+  int Purge() override { return 0; }
+};
+
+TEST_F(CaptureTest, PortThatDeliversNothingStillTimesOut) {
+  link.DevicePort = std::make_unique<EmptyPromisePort>();
+  Capture(1);
+  EXPECT_EQ(sleeper.sleeps, 525);
+  EXPECT_EQ(link.ReceivedCount, 0);
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "t");
+}
+
 }  // namespace
 }  // namespace qv
