@@ -16,10 +16,12 @@ struct Program::Parts {
   RealSleeper sleeper;
 };
 
-Program::Program(const std::vector<std::string>& portsFirst) : parts_(std::make_unique<Parts>()) {
+Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder)
+    : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   application_ = std::make_unique<Application>(
-      Platform{window_->display(), parts_->sleeper, &OpenPort, DefaultCaptureFolder()});
+      Platform{window_->display(), parts_->sleeper, &OpenPort,
+               captureFolder.empty() ? DefaultCaptureFolder() : captureFolder});
 
   std::vector<std::string> candidates = portsFirst;
   for (std::string& name : PortCandidates()) candidates.push_back(std::move(name));
@@ -34,6 +36,7 @@ Program::~Program() {
 }
 
 void Program::OnControl(int control) {
+  if (quitting_) return;
   const bool busy = ActionTalksToDevice(control);
   if (busy) window_->display().SetBusy(true);
   const bool goOn = application_->HandleControl(control);
@@ -42,6 +45,7 @@ void Program::OnControl(int control) {
 }
 
 void Program::Quit() {
+  quitting_ = true;
   application_->Shutdown();
   QApplication::quit();
 }

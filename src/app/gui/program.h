@@ -15,7 +15,9 @@ class Program {
   // Starts up: the state, the fonts, the window (shown at once), the port
   // discovery (`portsFirst` are listed before the system's candidates, if they
   // open), the first entry selected without opening it. Needs a QApplication.
-  explicit Program(const std::vector<std::string>& portsFirst = {});
+  // Oscillograms go to `captureFolder` ("" = the system's usual folder).
+  explicit Program(const std::vector<std::string>& portsFirst = {},
+                   const std::string& captureFolder = "");
   ~Program();
 
   // Runs the event loop until "Exit" or the close box; closes every port and
@@ -29,6 +31,7 @@ class Program {
   void OnControl(int control);
   void Quit();
 
+  bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;

@@ -1,0 +1,190 @@
+// The whole program through its real window, offscreen, against the simulated
+// device on a pseudo-terminal: clicks by control number, dialogs answered.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "app/application.h"
+#include "app/gui/program.h"
+#include "link/hex.h"
+#include "sim/pty_device.h"
+#include "ui/controls.h"
+#include "ui/messages.h"
+#include "ui/qt/main_window.h"
+
+namespace qv {
+namespace {
+
+class GuiSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(device.Start());
+    device.engine().SetRecord({0, 253, 100, 50, 126});
+    ASSERT_TRUE(folder.isValid());
+  }
+  void Start(const std::vector<std::string>& portsFirst) {
+    program = std::make_unique<Program>(portsFirst, folder.path().toStdString() + "/");
+  }
+  QWidget* W(int n) { return program->window().Control(n); }
+  std::string Text(int n) { return qobject_cast<QLabel*>(W(n))->text().toStdString(); }
+  void Click(int n) { qobject_cast<QAbstractButton*>(W(n))->click(); }
+  void ChoosePort(int index) {
+    QComboBox* combo = program->window().PortCombo();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  // Runs `answer` on the next modal widget of type T once it is open (the
+  // program may pump events before it opens the dialog).
+  template <typename T>
+  static void WhenModal(std::function<void(T&)> answer) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, poll] {
+      if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        answer(*w);
+      } else {
+        QTimer::singleShot(5, *poll);
+      }
+    };
+    QTimer::singleShot(0, *poll);
+  }
+  // Answers the next file dialog with `file` ("" = cancel).
+  void AnswerNextFileDialog(const QString& file) {
+    WhenModal<QFileDialog>([file](QFileDialog& dialog) {
+      if (file.isEmpty()) {
+        dialog.reject();
+      } else {
+        dialog.selectFile(file);
+        static_cast<QDialog&>(dialog).accept();
+      }
+    });
+  }
+  void RecordNextMessage() {
+    WhenModal<QMessageBox>([this](QMessageBox& box) {
+      messages.push_back(box.text().toStdString());
+      box.accept();
+    });
+  }
+
+  sim::PtyDevice device;
+  QTemporaryDir folder;
+  std::unique_ptr<Program> program;
+  std::vector<std::string> messages;
+};
+
+TEST_F(GuiSessionTest, TechniciansWholeSession) {
+  Start({device.PortPath()});
+  QComboBox* combo = program->window().PortCombo();
+  ASSERT_GE(combo->count(), 1);
+  EXPECT_EQ(combo->itemText(0).toStdString(), device.PortPath());
+  EXPECT_EQ(device.engine().CommandCount(), 0);
+
+  ChoosePort(0);
+  Click(ctl::kReadButton);
+  const sim::Blocks own = sim::DefaultBlocks();
+  EXPECT_EQ(Text(69), "2500");  // Sc_Id of block 1
+  EXPECT_EQ(Text(ctl::kUdDisplay), " 999");
+  EXPECT_EQ(Text(92), "     " + std::to_string(own[2]));  // R_0 of block 1
+
+  Click(ctl::kBlockOption1 + 1);      // row "1"
+  Click(ctl::kFieldOptionFirst + 7);  // "f_7"
+  Click(ctl::kIncrementButton);
+  EXPECT_EQ(device.engine().GetBlock(1)[9], own[13 + 9] + 1);
+  EXPECT_EQ(Text(110), "     " + std::to_string((own[13 + 9] + 1) * 40));
+
+  Click(ctl::kUpdatingButton);
+  EXPECT_EQ(device.engine().AcceptedWrites().size(), 2u);
+
+  Click(ctl::kResetButton);
+  EXPECT_EQ(Text(110), "     0");
+  device.engine().ClearLogs();
+  Click(ctl::kIncrementButton);  // reloads first, then writes the device's own blocks
+  auto log = device.engine().CommandLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], sim::kReadCommand);
+  EXPECT_EQ(log[1], sim::kWriteCommand);
+  ASSERT_EQ(device.engine().AcceptedWrites().size(), 1u);
+  EXPECT_EQ(device.engine().AcceptedWrites()[0][13 + 9], own[13 + 9] + 1);
+
+  const QString file = folder.filePath("bench");
+  AnswerNextFileDialog(file);
+  Click(ctl::kSaveDiskButton);
+  EXPECT_TRUE(std::filesystem::exists((file + ".ini").toStdString()));
+  AnswerNextFileDialog(file + ".ini");
+  Click(ctl::kOpenButton);
+  EXPECT_EQ(device.engine().AcceptedWrites().size(), 2u);
+
+  Click(ctl::kSaveFlashButton);
+  EXPECT_EQ(Text(ctl::kDumpDisplay), std::string("07 ") + sim::kDefaultFlashText);
+
+  Click(ctl::kOscillogramButton1 + 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.filePath("qv_2.txt").toStdString()));
+  EXPECT_TRUE(std::filesystem::exists(folder.filePath("qv_1(1).txt").toStdString()));
+
+  Click(ctl::kClearButton);
+  EXPECT_EQ(Text(ctl::kSentCountDisplay), "0");
+  EXPECT_EQ(Text(ctl::kDumpDisplay), "   ");
+  EXPECT_TRUE(messages.empty());
+
+  Click(ctl::kExitButton);  // the port is closed: it can be opened again
+  EXPECT_TRUE(OpenPort(device.PortPath(), 256, 256));
+}
+
+TEST_F(GuiSessionTest, WithoutAPort) {
+  Start({});
+  for (int control : {ctl::kReadButton, ctl::kUpdatingButton, ctl::kSaveFlashButton}) {
+    RecordNextMessage();
+    Click(control);
+  }
+  Click(ctl::kIncrementButton);  // no block chosen: nothing, no message
+  Click(ctl::kDecrementButton);
+  RecordNextMessage();
+  Click(ctl::kOscillogramButton1 + 3);
+  EXPECT_EQ(Text(ctl::kDumpDisplay), "4");
+  EXPECT_EQ(messages, std::vector<std::string>(4, text::kNoLink));
+  EXPECT_EQ(Text(110), "");
+}
+
+TEST_F(GuiSessionTest, PortSelection) {
+  sim::PtyDevice second;
+  sim::PtyDevice third;
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(third.Start());
+  Start({device.PortPath(), second.PortPath(), third.PortPath()});
+
+  ChoosePort(0);
+  Click(ctl::kReadButton);
+  EXPECT_EQ(device.engine().CommandCount(), 1);
+
+  RecordNextMessage();
+  ChoosePort(0);  // the open port again: refused, and it stays in use
+  Click(ctl::kReadButton);
+  EXPECT_EQ(device.engine().CommandCount(), 2);
+
+  ChoosePort(1);  // a second port replaces the first
+  Click(ctl::kReadButton);
+  EXPECT_EQ(second.engine().CommandCount(), 1);
+  EXPECT_TRUE(OpenPort(device.PortPath(), 256, 256));  // the first was closed
+
+  PortHandle held = OpenPort(third.PortPath(), 256, 256);  // taken by another program
+  ASSERT_TRUE(held);
+  RecordNextMessage();
+  ChoosePort(2);
+  Click(ctl::kReadButton);
+  EXPECT_EQ(second.engine().CommandCount(), 2);
+
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], text::kPortOpenFailed + device.PortPath() + ".");
+  EXPECT_EQ(messages[1], text::kPortOpenFailed + third.PortPath() + ".");
+}
+
+}  // namespace
+}  // namespace qv
