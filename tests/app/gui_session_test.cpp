@@ -46,15 +46,16 @@ class GuiSessionTest : public ::testing::Test {
   // program may pump events before it opens the dialog).
   template <typename T>
   static void WhenModal(std::function<void(T&)> answer) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
       if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        timer->stop();
+        timer->deleteLater();
         answer(*w);
-      } else {
-        QTimer::singleShot(5, *poll);
       }
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    timer->start();
   }
   // Answers the next file dialog with `file` ("" = cancel).
   void AnswerNextFileDialog(const QString& file) {
