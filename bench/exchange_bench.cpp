@@ -77,8 +77,8 @@ void Run(bool paced, int runs) {
               paced ? "paced 19200-baud" : "unpaced", sleep1, sleep10, runs);
   std::printf("  ReadExchange   median %7.2f ms   floor %7.2f ms   ratio %.3f\n", read, readFloor,
               read / readFloor);
-  std::printf("  WriteExchange  median %7.2f ms   floor %7.2f ms   ratio %.3f\n", write,
-              writeFloor, write / writeFloor);
+  std::printf("  WriteExchange  median %7.2f ms   floor %7.2f ms   ratio %.3f\n", write, writeFloor,
+              write / writeFloor);
 }
 
 }  // namespace

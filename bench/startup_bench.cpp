@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) qv::PortHandle port = qv::OpenPort(device.PortPath(), 255, 255);
     perOpen = static_cast<double>(timer.nsecsElapsed()) / 1e6 / 50;
   }
-  std::printf("probing all %d names as they stand: %.1f ms; one open+close of a port: %.3f ms,"
-              " so %d present ports would add about %.1f ms\n",
-              names, allNames, perOpen, names, perOpen * names);
+  std::printf(
+      "probing all %d names as they stand: %.1f ms; one open+close of a port: %.3f ms,"
+      " so %d present ports would add about %.1f ms\n",
+      names, allNames, perOpen, names, perOpen * names);
   return 0;
 }

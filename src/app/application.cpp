@@ -170,6 +170,8 @@ void Application::CaptureOscillogram(int n) {
                          platform_.captureFolder);
 }
 
-void Application::Shutdown() { ClosePort(state_.link.DevicePort); }
+void Application::Shutdown() {
+  ClosePort(state_.link.DevicePort);
+}
 
 }  // namespace qv

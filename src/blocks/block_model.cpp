@@ -19,7 +19,9 @@ std::string UpperHex(int v) {
   return text;
 }
 
-int PairValue(std::string_view block, int i) { return ReadHexNumber(PairText(block, i)); }
+int PairValue(std::string_view block, int i) {
+  return ReadHexNumber(PairText(block, i));
+}
 
 }  // namespace
 

@@ -10,7 +10,9 @@ namespace qv {
 class Display;
 
 // The value cell of block b (1..4), byte i (3..13).
-inline int ValueCellControl(int b, int i) { return 89 + 11 * (b - 1) + i; }
+inline int ValueCellControl(int b, int i) {
+  return 89 + 11 * (b - 1) + i;
+}
 
 // The two characters of byte i (fewer when the text is shorter).
 std::string PairText(std::string_view block, int i);

@@ -46,7 +46,9 @@ struct BlockState {
 };
 
 // `Block1` .. `Block4` by number b = 1..4.
-inline std::string& Block(BlockState& s, int b) { return s.Blocks[static_cast<size_t>(b - 1)]; }
+inline std::string& Block(BlockState& s, int b) {
+  return s.Blocks[static_cast<size_t>(b - 1)];
+}
 inline const std::string& Block(const BlockState& s, int b) {
   return s.Blocks[static_cast<size_t>(b - 1)];
 }

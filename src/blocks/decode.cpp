@@ -17,7 +17,9 @@ constexpr int kScaleCells = ctl::kConstantGridFirst;  // 68 + 6 * (b - 1) + colu
 
 // Raw count times scale, in the device's fixed point: 131072 / 518 counts
 // (about 253) make the full scale.
-std::int32_t Scaled(std::int32_t raw, std::int32_t scale) { return raw * scale * 518 / 131072; }
+std::int32_t Scaled(std::int32_t raw, std::int32_t scale) {
+  return raw * scale * 518 / 131072;
+}
 
 // The held value follows the new one at once for a change of 5 raw counts or
 // more; smaller changes are halved, which steadies the display.

@@ -43,6 +43,8 @@ int ScaleValue(std::string_view scaleText) {
   return value;
 }
 
-StepDigits StepDigitsOf(std::string_view block) { return {DigitAt(block, 2), DigitAt(block, 3)}; }
+StepDigits StepDigitsOf(std::string_view block) {
+  return {DigitAt(block, 2), DigitAt(block, 3)};
+}
 
 }  // namespace qv

@@ -14,7 +14,7 @@ class Sleeper;
 // beyond that.
 
 struct ReceivedBlock {
-  std::string text;  // 26 upper-case digits; bytes that did not come read "00"
+  std::string text;   // 26 upper-case digits; bytes that did not come read "00"
   int bytesRead = 0;  // 13 when the block arrived whole
 };
 

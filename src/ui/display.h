@@ -21,8 +21,7 @@ class Display {
   virtual void SetText(int control, const std::string& text) = 0;
 
   // A modal message box with one OK button; returns when the user closed it.
-  virtual void ShowMessage(const std::string& title, const std::string& text,
-                           MessageIcon icon) = 0;
+  virtual void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) = 0;
 
   // Standard file dialogs. `filters` is the "|"-separated list of alternating
   // display texts and patterns ("*.ini|*.ini|All Files|*.*"); the first filter

@@ -35,11 +35,17 @@ std::string RecordingDisplay::AskSaveFileName(const std::string& title,
   return NextAnswer(fileAnswers);
 }
 
-void RecordingDisplay::SetClipboard(const std::string& text) { clipboardHistory.push_back(text); }
+void RecordingDisplay::SetClipboard(const std::string& text) {
+  clipboardHistory.push_back(text);
+}
 
-void RecordingDisplay::OpenUrl(const std::string& url) { urls.push_back(url); }
+void RecordingDisplay::OpenUrl(const std::string& url) {
+  urls.push_back(url);
+}
 
-void RecordingDisplay::AddPortEntry(const std::string& name) { portEntries.push_back(name); }
+void RecordingDisplay::AddPortEntry(const std::string& name) {
+  portEntries.push_back(name);
+}
 
 void RecordingDisplay::SelectPortEntry(int index) {
   if (index >= 0 && index < static_cast<int>(portEntries.size())) selectedPort = index;

@@ -97,7 +97,8 @@ TEST_F(ApplicationTest, DiscoveryListsThePortsThatOpenAndOpensNone) {
   EXPECT_EQ(display.selectedPort, 0);
   EXPECT_FALSE(ports.IsOpen("COM3"));
   EXPECT_EQ(S().link.Connected, 0);
-  for (auto [in, out] : ports.queueSizes) EXPECT_EQ(std::make_pair(in, out), std::make_pair(255, 255));
+  for (auto [in, out] : ports.queueSizes)
+    EXPECT_EQ(std::make_pair(in, out), std::make_pair(255, 255));
 }
 
 TEST_F(ApplicationTest, WithoutAPortEveryDeviceActionSaysSo) {
@@ -253,8 +254,8 @@ TEST_F(ApplicationTest, TechniciansSession) {
   EXPECT_EQ(display.Text(ctl::kSentCountDisplay), "1");
   EXPECT_EQ(display.Text(ctl::kReceivedCountDisplay), "57");
 
-  Click(ctl::kBlockOption1 + 1);       // row "1"
-  Click(ctl::kFieldOptionFirst + 7);   // "f_7"
+  Click(ctl::kBlockOption1 + 1);      // row "1"
+  Click(ctl::kFieldOptionFirst + 7);  // "f_7"
   Click(ctl::kIncrementButton);
   EXPECT_EQ(device.GetBlock(1)[9], 0x63);
   EXPECT_EQ(display.Text(110), "     " + std::to_string(0x63 * 40));

@@ -53,7 +53,7 @@ TEST(DecodeAndShowTest, FrequencyFoldsOnceAndScales) {
     int expectedF;
   };
   const Case cases[] = {
-      {126, 379, "0f44", 1497}, {127, 127, "0f44", 501}, {0, 0, "0f44", 0},
+      {126, 379, "0f44", 1497}, {127, 127, "0f44", 501},   {0, 0, "0f44", 0},
       {100, 353, "0f44", 1395}, {126, 379, "C044", 14978}, {255, 255, "0f44", 1007},
   };
   for (const auto& c : cases) {
@@ -104,8 +104,10 @@ TEST(DecodeAndShowTest, ActiveBlockPicksTheScales) {
     const char* shown;
   };
   const Case cases[] = {
-      {0, 2500, 100, 1000, " 0"}, {2, 2000, 1000, 1000, " 2"},
-      {4, 0, 0, 0, " 4"},         {-1, 0, 0, 0, " -1"},
+      {0, 2500, 100, 1000, " 0"},
+      {2, 2000, 1000, 1000, " 2"},
+      {4, 0, 0, 0, " 4"},
+      {-1, 0, 0, 0, " -1"},
   };
   for (const auto& c : cases) {
     BlockState blocks;
@@ -129,8 +131,8 @@ TEST(DecodeAndShowTest, ActiveBlockPicksTheScales) {
 
 TEST(DecodeAndShowTest, ProductInSinglePrecisionWithOneDecimal) {
   const std::tuple<int, int, const char*> cases[] = {
-      {999, 2500, "2497.5"}, {0, 0, "0.0"}, {1007, 2519, "2536.6"}, {1, 1, "0.0"},
-      {3, 50, "0.2"},  // 0.15 in single precision lies just above the tie
+      {999, 2500, "2497.5"}, {0, 0, "0.0"},  {1007, 2519, "2536.6"},
+      {1, 1, "0.0"},         {3, 50, "0.2"},  // 0.15 in single precision lies just above the tie
   };
   for (auto [ud, id, text] : cases) EXPECT_EQ(ProductText(ud, id), text) << ud << "*" << id;
 }

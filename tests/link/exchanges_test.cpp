@@ -55,8 +55,7 @@ TEST_F(ExchangeTest, ReadStoresBlocksRecordDumpAndCounters) {
 
   ASSERT_GE(display.textHistory.size(), 1u);
   EXPECT_EQ(display.textHistory.front(), std::make_pair(ctl::kDumpDisplay, std::string("R")));
-  EXPECT_EQ(display.Text(ctl::kDumpDisplay),
-            FormatDump(blocks) + "   01 FD 80 10 20");
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), FormatDump(blocks) + "   01 FD 80 10 20");
   EXPECT_NE(display.Text(ctl::kDumpDisplay).find("3C    01 FD"), std::string::npos);
   EXPECT_EQ(display.Text(ctl::kSentCountDisplay), "1");
   EXPECT_EQ(display.Text(ctl::kReceivedCountDisplay), "57");
@@ -74,8 +73,8 @@ TEST_F(ExchangeTest, SilentDeviceLeavesZeroBlocksAndCountsNothingReceived) {
   EXPECT_EQ(link.SentCount, 1);
   EXPECT_EQ(link.ReceivedCount, 0);  // only what really came
   const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 ";
-  EXPECT_EQ(display.Text(ctl::kDumpDisplay), zeros + "\n" + zeros + "\n" + zeros + "\n" + zeros +
-                                                 "   00 07 00 00 00");
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay),
+            zeros + "\n" + zeros + "\n" + zeros + "\n" + zeros + "   00 07 00 00 00");
 }
 
 TEST_F(ExchangeTest, StaleBytesArePurgedAndCounted) {
@@ -128,8 +127,8 @@ TEST_F(ExchangeTest, WriteSendsFiftyThreeBytesWithZerosInPlace) {
   port->Arrive(1, std::vector<std::uint8_t>{0, 0xFE, 1, 2, 3});
   WriteExchange(link, blocks, display, sleeper);
 
-  std::vector<std::uint8_t> expected{0x54, 0x0F, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0x1A, 0x44, 0, 0, 0x12, 0, 0, 0, 0, 0, 0, 0, 0x0F};
+  std::vector<std::uint8_t> expected{0x54, 0x0F, 0x44, 0, 0,    0, 0, 0, 0, 0, 0, 0, 0,   0,
+                                     0x1A, 0x44, 0,    0, 0x12, 0, 0, 0, 0, 0, 0, 0, 0x0F};
   for (int b : {0x26, 0x30}) {
     expected.push_back(static_cast<std::uint8_t>(b));
     expected.push_back(0x44);

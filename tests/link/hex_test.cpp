@@ -46,8 +46,8 @@ TEST(Hex, FormatDump) {
   BlockTexts defaults{"0f440000000000000000000000", "1a440000000000000000000000",
                       "26440000000000000000000000", "30440000000000000000000000"};
   const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 ";
-  EXPECT_EQ(FormatDump(defaults), "0f 44 " + zeros + "\n1a 44 " + zeros + "\n26 44 " + zeros +
-                                      "\n30 44 " + zeros);
+  EXPECT_EQ(FormatDump(defaults),
+            "0f 44 " + zeros + "\n1a 44 " + zeros + "\n26 44 " + zeros + "\n30 44 " + zeros);
 
   BlockTexts odd{"", "0f4", "0102030405060708090A0B0C0DXYZ", "ab"};
   EXPECT_EQ(FormatDump(odd), "\n0f 4\n01 02 03 04 05 06 07 08 09 0A 0B 0C 0D XYZ\nab ");

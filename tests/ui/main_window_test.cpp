@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -442,6 +443,30 @@ TEST_F(MainWindowTest, QuestionsDuringAnActionShowTheNormalPointer) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   display.SetBusy(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
+  QAccessibleInterface* link = QAccessible::queryAccessibleInterface(W(ctl::kHomeLink));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->role(), QAccessible::Link);
+  EXPECT_EQ(link->text(QAccessible::Name), QString(text::kHomePage));
+  ASSERT_NE(link->actionInterface(), nullptr);
+  link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(events, std::vector<int>{ctl::kHomeLink});
+
+  const std::pair<int, const char*> named[] = {
+      {ctl::kBlockOption1 + 1, "A_Index 1"},
+      {ctl::kPortCombo, "Com"},
+      {ctl::kUdDisplay, "Ud"},
+      {ctl::kSentCountDisplay, "R:"},
+      {ctl::kReadButton, "Read"},
+      {ctl::kFieldOptionFirst, "R_0"},
+  };
+  for (auto [control, name] : named) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(control));
+    ASSERT_NE(a, nullptr) << control;
+    EXPECT_EQ(a->text(QAccessible::Name), QString(name)) << control;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
 #include "app/gui/program.h"
 
-int main() { return qv::RunProgram(); }
+int main() {
+  return qv::RunProgram();
+}

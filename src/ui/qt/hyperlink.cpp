@@ -1,5 +1,7 @@
 #include "ui/qt/hyperlink.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,13 +9,50 @@
 
 namespace qv {
 
+namespace {
+
+// The link paints itself, so a screen reader learns of it only from here: its
+// role, its text, and the press that follows it.
+class HyperlinkAccessible : public QAccessibleWidget {
+ public:
+  explicit HyperlinkAccessible(Hyperlink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name || t == QAccessible::Value) {
+      return static_cast<Hyperlink*>(widget())->text();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) static_cast<Hyperlink*>(widget())->activate();
+  }
+};
+
+QAccessibleInterface* HyperlinkAccessibleFactory(const QString&, QObject* object) {
+  if (auto* link = dynamic_cast<Hyperlink*>(object)) return new HyperlinkAccessible(link);
+  return nullptr;
+}
+
+void InstallAccessibleFactoryOnce() {
+  static const bool installed = [] {
+    QAccessible::installFactory(HyperlinkAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
 Hyperlink::Hyperlink(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+  InstallAccessibleFactoryOnce();
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(text_);
 }
 
 void Hyperlink::setText(const QString& text) {
   text_ = text;
+  setAccessibleName(text_);
   update();
 }
 

@@ -16,6 +16,11 @@ class Hyperlink : public QWidget {
   QString text() const { return text_; }
   void setText(const QString& text);
   void setOnRelease(std::function<void()> onRelease) { onRelease_ = std::move(onRelease); }
+  // What a release of the left button over the link does; assistive
+  // technology's "press" does the same.
+  void activate() {
+    if (onRelease_) onRelease_();
+  }
 
   // Width the text needs in the widget's font.
   int textWidth() const;

@@ -63,6 +63,8 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 
   for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
 
+  NameUnlabelledControls();
+
   // All option buttons share one parent, so each group needs its own
   // QButtonGroup to keep a choice in one group from clearing the other.
   for (const auto& members : OptionGroups()) {
@@ -75,6 +77,25 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::NameUnlabelledControls() {
+  // Controls without a caption of their own are named, for assistive
+  // technology, after the caption that labels them on screen.
+  constexpr std::pair<int, int> kLabelledBy[] = {
+      {26, 19},   {27, 20},  {28, 21},   {29, 22},  // block options: rows "0".."3"
+      {137, 136},                                   // port list: "Com"
+      {148, 38},  {149, 35}, {150, 36},  {151, 37},  {152, 33},
+      {153, 56},  {155, 42}, {161, 158}, {160, 157},
+  };
+  const QString rowHeading = Caption(ControlTable()[18]);  // "A_Index"
+  for (auto [control, label] : kLabelledBy) {
+    QString name = Caption(ControlTable()[static_cast<size_t>(label)]);
+    if (control >= ctl::kBlockOption1 && control <= ctl::kBlockOption4) {
+      name = rowHeading + " " + name;
+    }
+    if (QWidget* w = Control(control)) w->setAccessibleName(name);
+  }
+}
 
 void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts) {
   const int number = spec.number;

@@ -53,6 +53,7 @@ class MainWindow : public QWidget {
   static constexpr int kCloseRequest = -1;
 
   void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
+  void NameUnlabelledControls();
   void Raise(int event);
 
   std::array<QWidget*, ctl::kControlCount> controls_{};
