@@ -40,8 +40,9 @@ struct BlockState {
   int ScF = 0;
 
   // True while the four blocks are known to be the device's own (the last read
-  // brought all 52 bytes) or those of a file that loaded: only such blocks,
-  // with the user's edits, are ever written to the device.
+  // brought exactly its 57 bytes, see LinkState::LastReadExact) or those of a
+  // file that loaded: only such blocks, with the user's edits, are ever
+  // written to the device.
   bool BlocksKnownGood = false;
 };
 

@@ -17,8 +17,7 @@ const std::string kZeroBlock(26, '0');
 void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display,
                           Sleeper& sleeper) {
   ReadExchange(link, blocks.Blocks, display, sleeper);
-  blocks.BlocksKnownGood = std::all_of(link.LastReadBlockWhole.begin(),
-                                       link.LastReadBlockWhole.end(), [](bool w) { return w; });
+  blocks.BlocksKnownGood = link.LastReadExact;
 }
 
 bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {

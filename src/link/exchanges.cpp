@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint8_t kReadCommand = 0x52;   // "R"
 constexpr std::uint8_t kWriteCommand = 0x54;  // "T"
 constexpr std::uint8_t kSaveFlashCommand = 0x07;
+constexpr int kReadAnswerBytes = 4 * kBlockBytes + 5;  // the blocks and the record
 
 // Discards leftovers and sends the command; returns the bytes that went out.
 int PurgeAndSend(LinkState& link, const std::vector<std::uint8_t>& bytes) {
@@ -42,6 +43,7 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
   }
   std::string dump = FormatDump(blocks);
   received += ReceiveMeasurement(*link.DevicePort, sleeper, link);
+  link.LastReadExact = received == kReadAnswerBytes && link.DevicePort->BytesWaiting() == 0;
 
   link.SentCount += sent;
   link.ReceivedCount += received;

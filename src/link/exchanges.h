@@ -16,7 +16,8 @@ class Sleeper;
 
 // "R": the four blocks into `blocks`, then the MeasurementRecord; shows the
 // dump and the counters. Records in link.LastReadBlockWhole which blocks came
-// whole.
+// whole, and in link.LastReadExact whether the answer was exactly 57 bytes
+// with nothing behind it.
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper);
 
 // "T" and the four blocks as 52 raw bytes; receives a MeasurementRecord.
