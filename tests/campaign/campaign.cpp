@@ -17,6 +17,7 @@
 
 #include "app/application.h"
 #include "campaign/campaign_port.h"
+#include "campaign/file_judge.h"
 #include "sim/engine.h"
 #include "support/fake_port.h"
 #include "ui/controls.h"
@@ -90,32 +91,6 @@ std::string Hex(const sim::Blocks& blocks) {
 
 // ---------------------------------------------------------------------------
 // Parameter files.
-
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c - 'a' + 10;
-}
-
-// Lines end at CR, LF or CR LF.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = pos;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    lines.push_back(bytes.substr(pos, end - pos));
-    if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() &&
-        bytes[end + 1] == '\n') {
-      ++end;
-    }
-    pos = end + 1;
-  }
-  return lines;
-}
 
 std::string BlockText(Rng& rng, const std::uint8_t* bytes) {
   static constexpr char kUpper[] = "0123456789ABCDEF";
@@ -956,25 +931,6 @@ fs::path MakeRoot(const Options& options) {
 }
 
 }  // namespace
-
-FileVerdict JudgeParameterFile(const std::string& bytes) {
-  FileVerdict verdict;
-  std::vector<std::string> lines = SplitLines(bytes);
-  if (lines.size() < 5) return verdict;
-  std::vector<std::uint8_t> blocks;
-  for (size_t i = 1; i <= 4; ++i) {
-    const std::string& line = lines[i];
-    if (line.size() != kBlockDigits || !std::all_of(line.begin(), line.end(), IsHex)) {
-      return verdict;
-    }
-    for (size_t k = 0; k < line.size(); k += 2) {
-      blocks.push_back(static_cast<std::uint8_t>(HexValue(line[k]) * 16 + HexValue(line[k + 1])));
-    }
-  }
-  verdict.valid = true;
-  verdict.blocks = std::move(blocks);
-  return verdict;
-}
 
 void Figures::Add(const Figures& o) {
   sequences += o.sequences;

@@ -88,12 +88,4 @@ Figures RunSequence(const Options& options, int index);
 
 void PrintFigures(const Figures& figures, std::ostream& out);
 
-// What the oracle makes of a parameter file: whether the program must take it,
-// and the four blocks it holds when it must.
-struct FileVerdict {
-  bool valid = false;
-  std::vector<std::uint8_t> blocks;  // 52 bytes when valid
-};
-FileVerdict JudgeParameterFile(const std::string& bytes);
-
 }  // namespace qv::campaign
