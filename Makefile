@@ -39,3 +39,17 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
+
+# The long fault campaign: random user sessions through the action table
+# against a simulated device that misbehaves in every way the link allows;
+# prints its figures and fails on a corruption. CAMPAIGN_ARGS passes options,
+# e.g. CAMPAIGN_ARGS="--seed 5 --sequences 20000".
+.PHONY: campaign fuzz
+campaign: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target qv_campaign_run
+	$(BUILD)/tests/campaign/qv_campaign_run $(CAMPAIGN_ARGS)
+
+# The libFuzzer targets (clang-14, address and undefined-behaviour
+# sanitizers), each for a bounded time; not part of `make test`.
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh
