@@ -714,6 +714,7 @@ void Sequence::OnAccepted(const sim::Blocks& written) {
 }
 
 void Sequence::Between() {
+  if (options_.faultFree) return;
   // The device changes its ways, and now and then its own settings.
   if (rng_.Chance(0.15)) {
     static const std::vector<Mode> kModes = {Mode::Clean,   Mode::Flaky,   Mode::Flaky,

@@ -33,6 +33,8 @@ struct Options {
   // found a corruption).
   bool traceAll = false;
   int maxReports = 3;  // traces of failing sequences kept in full
+  // A device that never misbehaves: every step must then reach it.
+  bool faultFree = false;
   // Runs after every action; tests use it to break the program on purpose
   // and see that the oracle notices.
   std::function<void(AppState&, int control)> afterAction;

@@ -32,6 +32,21 @@ TEST(Campaign, FixedSeedFindsNoCorruption) {
   EXPECT_GT(figures.fileLoadsDamaged, 100);
 }
 
+// Refusing to write is safe, but with a device that answers properly every
+// step must reach it.
+TEST(Campaign, AFaultlessDeviceGetsEveryWrite) {
+  Options options;
+  options.seed = 3;
+  options.sequences = 100;
+  options.faultFree = true;
+  const Figures figures = RunCampaign(options);
+  EXPECT_EQ(figures.corruptions, 0);
+  EXPECT_EQ(figures.refusedWrites, 0);
+  EXPECT_EQ(figures.trustTooCautious, 0);
+  EXPECT_EQ(figures.readsNotWhole, 0);
+  EXPECT_GT(figures.writesChecked, 300);
+}
+
 // The oracle is only worth its figures if it sees a program that writes what
 // it must not. Two such programs, made by overruling the real one's verdict
 // on its blocks after some actions.
