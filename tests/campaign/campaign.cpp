@@ -130,8 +130,7 @@ std::string WellFormedFile(Rng& rng, const sim::Blocks& blocks) {
   std::string text;
   switch (rng.Range(0, 3)) {
     case 0:
-      text += "";
-      break;
+      break;  // an empty first line
     case 1:
       text += "notes \x01\xFF 0F44";
       break;
