@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/serial_port_win32.h"
+#include "windows/wine.h"
 
 namespace qv::test {
 
@@ -23,12 +24,6 @@ inline std::string DevicePortName() {
 }
 inline std::string SilentPortName() {
   return PortFromEnvironment("QV_TEST_SILENT_PORT");
-}
-
-// Wine exports wine_get_version from its ntdll; Windows does not.
-inline bool RunningUnderWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 }  // namespace qv::test

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# `make test-windows`: cross-compiles the plain C++ parts of the program (link
+# with the Win32 port layer, blocks, files, the device engine) and their tests
+# into static Windows console programs with MinGW-w64, and runs them under Wine.
+#
+# The Win32 port tests talk to the simulated device (qvsim, built natively)
+# through a private Wine prefix in which COM7 and COM8 are symbolic links to
+# qvsim's pseudo-terminals: COM7 answers, COM8 is a device that was stopped and
+# never answers. No other COM port exists in that prefix; in particular none
+# leads to a real serial port of this machine.
+#
+# Installs what is missing (Debian packages), so a fresh clone needs nothing
+# but this script. Environment: JOBS (parallel jobs), QV_WIN_BUILD (build
+# folder, default build-win).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${QV_WIN_BUILD:-$root/build-win}
+jobs=${JOBS:-$(nproc)}
+device_com=7
+silent_com=8
+
+say() { echo "test-windows: $*"; }
+
+# --- Packages -----------------------------------------------------------------
+packages=(cmake make g++ googletest g++-mingw-w64-x86-64 wine64)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+wine=""
+for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
+done
+[ -n "$wine" ] || { say "no Wine loader found"; exit 1; }
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# --- Builds -------------------------------------------------------------------
+# The simulated device, for this machine. Nothing of the window is needed.
+cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
+  -DQV_BUILD_UI=OFF -DQV_BUILD_OSC=OFF -DQV_BUILD_APP=OFF -DQV_BUILD_TESTS=OFF \
+  -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$out/native" --target qvsim -j "$jobs"
+qvsim=$out/native/src/sim/qvsim
+
+# The Windows programs. No PCRE2 for MinGW here, so neither the oscillogram
+# export nor the application shell that needs it.
+cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_UI=OFF -DQV_BUILD_OSC=OFF \
+  -DQV_BUILD_APP=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$out/cross" -j "$jobs"
+
+# --- Wine prefix ----------------------------------------------------------------
+export WINEPREFIX=$out/wine-prefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs; and no mount manager, which would map
+# COM1 to /dev/ttyS0 (and so on) every time Wine starts.
+export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
+dosdevices=$WINEPREFIX/dosdevices
+
+# A server of our own, kept apart from our output and stopped on exit.
+qvsim_pids=()
+silent_pid=""
+cleanup() {
+  [ -n "$silent_pid" ] && kill -CONT "$silent_pid" 2>/dev/null || true
+  for pid in "${qvsim_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${qvsim_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  "$wineserver" -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot -i </dev/null >/dev/null 2>&1
+  "$wineserver" -w
+fi
+"$wineserver" -p </dev/null >/dev/null 2>&1 || true
+# Wine's own service processes start with the first program and outlive it,
+# holding on to its output: ctest would wait for that output to end until its
+# time-out. Start them here, with nothing of ours to hold.
+"$wine" wineboot </dev/null >/dev/null 2>&1
+
+# Only the links made below may stand for serial or parallel ports.
+find "$dosdevices" -maxdepth 1 \( -iname 'com*' -o -iname 'lpt*' \) -exec rm -f {} +
+
+# Starts qvsim with its port linked as COMn; its pid in served_pid.
+served_pid=""
+serve() {
+  local n=$1 log=$out/qvsim-com$1.txt target
+  rm -f "$log"
+  "$qvsim" --quiet --link "$dosdevices/com$n" >"$log" 2>&1 </dev/null &
+  served_pid=$!
+  qvsim_pids+=("$served_pid")
+  for _ in $(seq 100); do
+    [ -L "$dosdevices/com$n" ] && [ -s "$log" ] && break
+    sleep 0.1
+  done
+  target=$(readlink "$dosdevices/com$n" || true)
+  if [[ ! "$target" =~ ^/dev/pts/[0-9]+$ ]]; then
+    say "qvsim did not serve COM$n (link: '$target'):"
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+serve $device_com
+serve $silent_com
+silent_pid=$served_pid
+# A stopped device holds its line open but never answers.
+kill -STOP "$silent_pid"
+
+for link in "$dosdevices"/com* "$dosdevices"/lpt*; do
+  [ -L "$link" ] || continue
+  case "$(readlink "$link")" in
+    /dev/pts/*) ;;
+    *) say "refusing to run: $link leads to $(readlink "$link")"; exit 1 ;;
+  esac
+done
+say "COM$device_com -> $(readlink "$dosdevices/com$device_com") (simulated device)," \
+  "COM$silent_com -> $(readlink "$dosdevices/com$silent_com") (silent)"
+
+# --- Tests --------------------------------------------------------------------
+export QV_TEST_DEVICE_PORT=COM$device_com
+export QV_TEST_SILENT_PORT=COM$silent_com
+status=0
+ctest --test-dir "$out/cross" --output-on-failure --timeout 300 -j "$jobs" || status=$?
+
+# Say what was skipped, and fail if the port tests never reached a port.
+log=$out/cross/Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+  skipped=$(grep -h '^\[  SKIPPED \] [A-Za-z]' "$log" | sed 's/^\[  SKIPPED \] //; s/ (.*//' | sort -u)
+  if [ -n "$skipped" ]; then
+    say "skipped: $(echo $skipped)"
+    grep -h -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort -u | sed 's/^/  because: /'
+  fi
+  if grep -q 'no test port mapped' "$log"; then
+    say "the port tests did not see the ports of this run"
+    status=1
+  fi
+fi
+exit $status
