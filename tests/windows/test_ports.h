@@ -1,7 +1,8 @@
 #pragma once
 
 // The ports that scripts/test-windows.sh maps into the Wine prefix: a
-// simulated device, and a line that nobody answers on.
+// simulated device, and a line that nobody answers on. Never a real device:
+// the tests write parameter blocks to whatever answers.
 
 #include <gtest/gtest.h>
 
