@@ -55,6 +55,8 @@ class Win32Port final : public SerialPort {
   }
 
   int Purge() override {
+    // A byte that lands between the count and the purge is discarded
+    // uncounted; at 19200 baud that window holds at most a byte or two.
     int discarded = BytesWaiting();
     if (!PurgeComm(handle_, PURGE_RXCLEAR)) return 0;
     return discarded;

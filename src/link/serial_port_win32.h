@@ -2,8 +2,8 @@
 
 // Windows only: the pieces of the Win32 serial layer that its tests look at.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
 #endif
 #include <windows.h>
 

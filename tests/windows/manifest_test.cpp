@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the macros
 #endif
 #include <windows.h>
 
