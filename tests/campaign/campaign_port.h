@@ -10,6 +10,7 @@
 #include "link/serial_port.h"
 #include "sim/engine.h"
 #include "support/fake_port.h"
+#include "support/timed_line.h"
 
 namespace qv::campaign {
 
@@ -53,47 +54,30 @@ class CampaignPort : public SerialPort {
   };
 
   CampaignPort(sim::Engine& engine, const test::CountingSleeper& clock, Hooks hooks)
-      : engine_(engine), clock_(clock), hooks_(std::move(hooks)) {}
+      : engine_(engine), clock_(clock), line_(clock), hooks_(std::move(hooks)) {}
   ~CampaignPort() override {
     if (hooks_.onClosed) hooks_.onClosed(this);
   }
   CampaignPort(const CampaignPort&) = delete;
   CampaignPort& operator=(const CampaignPort&) = delete;
 
-  int BytesWaiting() override {
-    if (HungUp()) return 0;
-    int n = 0;
-    for (const auto& p : queue_) {
-      if (p.atMs > clock_.elapsedMs) break;
-      ++n;
-    }
-    return n;
-  }
-
-  int ReadBytes(std::uint8_t* buffer, int count) override {
-    if (HungUp()) return 0;
-    int n = 0;
-    while (n < count && !queue_.empty() && queue_.front().atMs <= clock_.elapsedMs) {
-      buffer[n++] = queue_.front().byte;
-      queue_.pop_front();
-    }
-    return n;
-  }
+  int BytesWaiting() override { return line_.Arrived(); }
+  int ReadBytes(std::uint8_t* buffer, int count) override { return line_.Read(buffer, count); }
 
   int WriteBytes(const std::uint8_t* bytes, int count) override {
     if (count <= 0) return 0;
     const long long now = clock_.elapsedMs;
-    if (HungUp()) {
+    if (line_.HungUp()) {
       LineAnswer dead;
       dead.id = ++answerCount_;
       dead.command = bytes[0];
       dead.writtenAtMs = now;
       dead.heard = false;
-      dead.hangUpAtMs = hangUpAtMs_;
+      dead.hangUpAtMs = line_.HangUpAtMs();
       if (hooks_.onAnswer) hooks_.onAnswer(dead);
       return 0;
     }
-    const int staleAhead = static_cast<int>(queue_.size());
+    const int staleAhead = static_cast<int>(line_.Queue().size());
     sim::Faults faults;
     if (hooks_.chooseFaults) faults = hooks_.chooseFaults(bytes[0]);
     engine_.SetNextFaults(faults);
@@ -120,12 +104,15 @@ class CampaignPort : public SerialPort {
                              [&](const sim::Answer& a) { return a.command == log[i]; });
       if (it != answers.end()) {
         line.answered = true;
-        Schedule(*it, now, line);
+        line_.Schedule(*it, now, [&line](long long at, std::uint8_t byte) {
+          line.bytes.push_back(byte);
+          line.arrivalMs.push_back(at);
+        });
         answers.erase(it);
       }
-      line.hangUpAtMs = hangUpAtMs_;
+      line.hangUpAtMs = line_.HangUpAtMs();
       if (line.command == sim::kReadCommand) {
-        for (const Pending& p : queue_) line.queued.emplace_back(p.atMs, p.byte);
+        for (const auto& p : line_.Queue()) line.queued.emplace_back(p.atMs, p.byte);
       }
       if (hooks_.onAnswer) hooks_.onAnswer(line);
     }
@@ -134,46 +121,20 @@ class CampaignPort : public SerialPort {
   }
 
   int Purge() override {
-    const int n = BytesWaiting();
-    for (int i = 0; i < n; ++i) queue_.pop_front();
+    const int n = line_.DiscardArrived();
     if (n > 0 && hooks_.onPurged) hooks_.onPurged(n);
     return n;
   }
 
-  bool HungUp() const { return hangUpAtMs_ >= 0 && clock_.elapsedMs >= hangUpAtMs_; }
+  bool HungUp() const { return line_.HungUp(); }
   // Bytes queued on the line, arrived or still on their way.
-  size_t Queued() const { return queue_.size(); }
+  size_t Queued() const { return line_.Queue().size(); }
 
  private:
-  void Schedule(const sim::Answer& answer, long long now, LineAnswer& line) {
-    long long t = std::max(now, queue_.empty() ? now : queue_.back().atMs) + answer.delayMs;
-    const sim::Bytes& bytes = *answer.bytes;
-    size_t pause = 0;
-    for (size_t i = 0; i <= bytes.size(); ++i) {
-      while (pause < answer.pauses.size() && answer.pauses[pause].before == static_cast<int>(i)) {
-        t += answer.pauses[pause++].ms;
-      }
-      if (answer.hangUpAfter == static_cast<int>(i)) {
-        if (hangUpAtMs_ < 0) hangUpAtMs_ = t;
-        return;
-      }
-      if (i < bytes.size()) {
-        queue_.push_back({t, bytes[i]});
-        line.bytes.push_back(bytes[i]);
-        line.arrivalMs.push_back(t);
-      }
-    }
-  }
-
-  struct Pending {
-    long long atMs;
-    std::uint8_t byte;
-  };
   sim::Engine& engine_;
   const test::CountingSleeper& clock_;
+  test::TimedLine line_;
   Hooks hooks_;
-  std::deque<Pending> queue_;
-  long long hangUpAtMs_ = -1;
   long long answerCount_ = 0;
 };
 
