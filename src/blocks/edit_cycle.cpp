@@ -14,8 +14,7 @@ namespace {
 const std::string kZeroBlock(26, '0');
 }
 
-void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display,
-                          Sleeper& sleeper) {
+void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
   ReadExchange(link, blocks.Blocks, display, sleeper);
   blocks.BlocksKnownGood = link.LastReadExact;
 }

@@ -12,8 +12,7 @@ enum class EditDirection { Upward, Downward };
 
 // ReadExchange into the blocks; afterwards the blocks count as the device's
 // own only when all four arrived whole.
-void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display,
-                          Sleeper& sleeper);
+void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper);
 
 // Reads the device's blocks (and decodes and shows them) unless the blocks in
 // memory are already the device's own or a loaded file's. Returns whether they

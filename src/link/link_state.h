@@ -12,7 +12,7 @@ class Display;
 
 // The state of the device link.
 struct LinkState {
-  PortHandle DevicePort;     // the one open connection to the device
+  PortHandle DevicePort;       // the one open connection to the device
   std::uint8_t Connected = 0;  // 1 once DevicePort has opened; never back to 0
 
   // The MeasurementRecord that ends the answers to "R" and "T".

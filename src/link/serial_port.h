@@ -36,6 +36,8 @@ inline constexpr int kProbeQueueSize = 255;
 // settings; nothing stays open then.
 PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize);
 
-inline void ClosePort(PortHandle& port) { port.reset(); }
+inline void ClosePort(PortHandle& port) {
+  port.reset();
+}
 
 }  // namespace qv
