@@ -187,5 +187,35 @@ TEST_F(GuiSessionTest, PortSelection) {
   EXPECT_EQ(messages[1], text::kPortOpenFailed + third.PortPath() + ".");
 }
 
+// "Exit" and the close box each end the running event loop with exit code 0
+// and the port closed.
+TEST_F(GuiSessionTest, ExitAndTheCloseBoxEndTheEventLoop) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Exit");
+    Start({device.PortPath()});
+    ChoosePort(0);
+    QTimer::singleShot(0, [&] {
+      if (closeBox) {
+        program->window().close();
+      } else {
+        Click(ctl::kExitButton);
+      }
+    });
+    // Should the loop not end, this ends it and the test fails instead of hanging.
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      forced = true;
+      QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    EXPECT_EQ(program->Run(), 0);
+    EXPECT_FALSE(forced);
+    EXPECT_TRUE(OpenPort(device.PortPath(), 256, 256));
+    program.reset();
+  }
+}
+
 }  // namespace
 }  // namespace qv

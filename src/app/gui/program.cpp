@@ -45,13 +45,20 @@ void Program::OnControl(int control) {
 }
 
 void Program::Quit() {
+  if (quitting_) return;
   quitting_ = true;
   application_->Shutdown();
-  QApplication::quit();
+  // exit(), not quit(): quit() first asks every window to close, and the
+  // window turns that request into the close event that brought us here.
+  // Outside the loop (nothing runs it yet) exit() would only make the next
+  // modal dialog return at once.
+  if (running_) QCoreApplication::exit(0);
 }
 
 int Program::Run() {
-  QApplication::exec();
+  running_ = true;
+  if (!quitting_) QApplication::exec();
+  running_ = false;
   application_->Shutdown();
   return 0;
 }

@@ -32,6 +32,7 @@ class Program {
   void Quit();
 
   bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
+  bool running_ = false;   // the event loop of Run() is running
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;
