@@ -22,6 +22,13 @@ class SerialPort {
   // Discards everything received and not yet read; returns how many bytes
   // were discarded.
   virtual int Purge() = 0;
+
+  // Whether the driver reported a line error (framing, parity, overrun) since
+  // the last call; asking clears it.
+  virtual bool TakeLineError() { return false; }
+  // Whether the port has hung up or gone away (a comm call failed for good).
+  // Once true it stays true: the handle is dead and must be reopened.
+  virtual bool Failed() const { return false; }
 };
 
 using PortHandle = std::unique_ptr<SerialPort>;

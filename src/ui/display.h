@@ -36,10 +36,17 @@ class Display {
   virtual void AddPortEntry(const std::string& name) = 0;
   virtual void SelectPortEntry(int index) = 0;
   virtual std::string SelectedPortEntry() = 0;
+  // Empties the port list before it is filled afresh.
+  virtual void ClearPortEntries() {}
 
   // Brackets an action that may take long (it talks to the device): the
   // window shows that it is busy and lets texts set meanwhile appear.
   virtual void SetBusy(bool /*busy*/) {}
+
+  // Asked again and again while a long action (an oscillogram capture) runs:
+  // lets the window handle its input and says whether the user asked to stop
+  // the action (Escape, the same button again, "Exit" or the close box).
+  virtual bool StopRequested() { return false; }
 };
 
 }  // namespace qv
