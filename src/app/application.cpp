@@ -135,7 +135,12 @@ void Application::Open() {
   std::string name = display.AskOpenFileName(text::kOpenDialogTitle, text::kOpenDialogFilters);
   if (!name.empty() && LoadParameterFile(name, s.blocks, s.files, display)) {
     // Only blocks that really came from the file go to the device.
-    Guarded([&] { WriteExchange(s.link, s.blocks.Blocks, display, platform_.sleeper); });
+    Guarded([&] {
+      // A cut write may have left the device taking the next command as block
+      // data: nothing is written again before a whole read.
+      if (!WriteExchange(s.link, s.blocks.Blocks, display, platform_.sleeper))
+        s.blocks.BlocksKnownGood = false;
+    });
   }
   DecodeAndShow(s.blocks, s.link, display);
   RefreshValueDisplays(s.blocks, display);

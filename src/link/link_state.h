@@ -12,8 +12,10 @@ class Display;
 
 // The state of the device link.
 struct LinkState {
-  PortHandle DevicePort;       // the one open connection to the device
-  std::uint8_t Connected = 0;  // 1 once DevicePort has opened; never back to 0
+  PortHandle DevicePort;  // the one open connection to the device
+  // 1 once DevicePort has opened; never back to 0. The one flag that says the
+  // link is up: actions and exchanges test it, never DevicePort itself.
+  std::uint8_t Connected = 0;
 
   // The MeasurementRecord that ends the answers to "R" and "T".
   std::int8_t ReplyByte1 = 0;   // M_Index; 0x80..0xFF held as -128..-1

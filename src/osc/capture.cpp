@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "link/command.h"
 #include "link/link_state.h"
 #include "link/sleeper.h"
 #include "osc/output_file.h"
@@ -50,7 +51,7 @@ bool StartsWithEnd(std::string_view line) {
 
 void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
                         const std::string& folder) {
-  if (link.Connected != 1 || !link.DevicePort) {
+  if (link.Connected != 1) {
     ShowNoLinkMessage(display);
     return;
   }
@@ -64,9 +65,8 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
   }
 
   // Leftovers of an earlier answer would otherwise become the first line.
-  link.ReceivedCount += port.Purge();
-  const auto request = static_cast<std::uint8_t>(n);
-  link.SentCount += port.WriteBytes(&request, 1);
+  const std::uint8_t request[] = {static_cast<std::uint8_t>(n)};
+  SendCommand(link, request);
   ShowCounters(link, display);
 
   // `captured` holds the complete lines followed by the line still arriving,

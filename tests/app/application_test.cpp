@@ -230,6 +230,32 @@ TEST_F(ApplicationTest, OpenWritesOnlyAFileThatLoaded) {
   EXPECT_FALSE(display.textHistory.empty());
 }
 
+// A write cut short may leave the device taking the next command byte as block
+// data: the file's blocks are not written again before a whole read.
+TEST_F(ApplicationTest, OpenCutShortWritesNothingMoreBeforeAWholeRead) {
+  sim::Engine& device = ports.Add("COM3");
+  display.AddPortEntry("COM3");
+  ChoosePort("COM3");
+  std::string good = (folder / "good.ini").string();
+  std::ofstream(good, std::ios::binary) << " 0 1 0 1 2 3 4 5 6 7 8 9 A\r"
+                                        << "0f440102030405060708090a0b\r"
+                                        << "1a440000000000000000000000\r"
+                                        << "26440000000000000000000000\r"
+                                        << "30440000000000000000000000\r";
+  auto& port = static_cast<test::EnginePort&>(*S().link.DevicePort);
+  port.writeLimit = 20;
+  display.fileAnswers = {good};
+  Click(ctl::kOpenButton);
+  EXPECT_EQ(S().link.SentCount, 20);
+  EXPECT_FALSE(S().blocks.BlocksKnownGood);
+
+  port.writeLimit = -1;
+  Click(ctl::kBlockOption1);
+  Click(ctl::kIncrementButton);  // reads first; the device swallows "R" as block data
+  EXPECT_TRUE(device.AcceptedWrites().empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{text::kNoDeviceAnswer});
+}
+
 TEST_F(ApplicationTest, SaveDiskAddsTheExtensionAndCancelDoesNothing) {
   display.fileAnswers = {"", (folder / "set").string()};
   Click(ctl::kSaveDiskButton);

@@ -142,11 +142,24 @@ TEST_F(ExchangeTest, WriteSendsFiftyThreeBytesWithZerosInPlace) {
   EXPECT_EQ(display.textHistory.size(), 3u);
 }
 
-TEST_F(ExchangeTest, CountersCountOnlyWhatWentOut) {
+// A command cut short counts only what went out, and its answer is not trusted
+// even when a whole one comes.
+TEST_F(ExchangeTest, CommandCutShortCountsWhatWentOutAndIsNotTrusted) {
+  port->writeLimit = 0;
+  port->Arrive(1, Answer57());
+  ReadExchange(link, blocks, display, sleeper);
+  EXPECT_FALSE(link.LastReadExact);
+  EXPECT_EQ(link.SentCount, 0);
+  EXPECT_EQ(link.ReceivedCount, 57);
+
   port->writeLimit = 10;
-  WriteExchange(link, blocks, display, sleeper);
+  EXPECT_FALSE(WriteExchange(link, blocks, display, sleeper));
   EXPECT_EQ(link.SentCount, 10);
-  EXPECT_EQ(link.ReceivedCount, 0);
+  EXPECT_EQ(display.Text(ctl::kSentCountDisplay), "10");
+
+  port->writeLimit = -1;
+  EXPECT_TRUE(WriteExchange(link, blocks, display, sleeper));
+  EXPECT_EQ(link.SentCount, 10 + 53);
 }
 
 TEST_F(ExchangeTest, SaveFlashShowsTheDevicesText) {
@@ -169,6 +182,7 @@ TEST_F(ExchangeTest, SaveFlashShowsTheDevicesText) {
     p->Arrive(50, c.answer);
     ScriptedPort* raw = p.get();
     l.DevicePort = std::move(p);
+    l.Connected = 1;
     RecordingDisplay d;
     SaveFlashExchange(l, d, clock);
     EXPECT_EQ(raw->written, std::vector<std::uint8_t>{0x07});

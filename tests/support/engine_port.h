@@ -20,6 +20,7 @@ class EnginePort : public SerialPort {
   int ReadBytes(std::uint8_t* buffer, int count) override { return line_.Read(buffer, count); }
   int WriteBytes(const std::uint8_t* bytes, int count) override {
     if (line_.HungUp()) return 0;
+    if (writeLimit >= 0 && count > writeLimit) count = writeLimit;
     const long long now = clock_.elapsedMs;
     for (const sim::Answer& answer : engine_.Feed(bytes, static_cast<size_t>(count), now)) {
       line_.Schedule(answer, now);
@@ -29,6 +30,8 @@ class EnginePort : public SerialPort {
   int Purge() override { return line_.DiscardArrived(); }
 
   bool HungUp() const { return line_.HungUp(); }
+
+  int writeLimit = -1;  // >= 0: at most this many bytes of each write go out
 
  private:
   sim::Engine& engine_;
