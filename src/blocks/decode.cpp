@@ -1,7 +1,7 @@
 #include "blocks/decode.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,10 +32,24 @@ std::int16_t Smoothed(std::int16_t held, std::int32_t fresh, int scale) {
 
 }  // namespace
 
+// The product is shown to the nearest tenth of its exact single-precision
+// value, a tie (a value ending exactly in .x5, such as 0.25) rounded half away
+// from zero. The rounding is done here rather than left to a formatting
+// routine, whose ties and decimal sign differ between C libraries and locales:
+// ten times a float is exact in a double, and std::llround rounds half away
+// from zero whatever the floating-point rounding mode. The digits are written
+// with std::to_chars, which never looks at the locale.
 std::string ProductText(int ud, int id) {
-  float product = static_cast<float>(ud * id) * 0.001f;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(product));
+  const float product = static_cast<float>(ud * id) * 0.001f;
+  const long long tenths = std::llround(static_cast<double>(product) * 10.0);
+  const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                  : static_cast<unsigned long long>(tenths);
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 10).ptr;
+  std::string text = tenths < 0 ? "-" : "";
+  text.append(digits, end);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 10);
   return text;
 }
 

@@ -15,7 +15,8 @@ void DecodeAndShow(BlockState& blocks, LinkState& link, Display& display);
 // Controls 148..153: the held values, M_Index and Ud*Id*0.001.
 void ShowMeasurements(const BlockState& blocks, const LinkState& link, Display& display);
 
-// "Ud*Id*0.001=" as shown: the product in single precision, one decimal.
+// "Ud*Id*0.001=" as shown: the product in single precision, to the nearest
+// tenth (ties away from zero), with a decimal point under every locale.
 std::string ProductText(int ud, int id);
 
 }  // namespace qv

@@ -131,8 +131,18 @@ TEST(DecodeAndShowTest, ActiveBlockPicksTheScales) {
 
 TEST(DecodeAndShowTest, ProductInSinglePrecisionWithOneDecimal) {
   const std::tuple<int, int, const char*> cases[] = {
-      {999, 2500, "2497.5"}, {0, 0, "0.0"},  {1007, 2519, "2536.6"},
-      {1, 1, "0.0"},         {3, 50, "0.2"},  // 0.15 in single precision lies just above the tie
+      {999, 2500, "2497.5"},
+      {0, 0, "0.0"},
+      {1007, 2519, "2536.6"},
+      {1, 1, "0.0"},
+      {3, 50, "0.2"},  // 0.15 in single precision lies just above the tie
+      // Exact ties round half away from zero, on every platform.
+      {1, 250, "0.3"},
+      {10, 125, "1.3"},
+      {1, 4750, "4.8"},
+      {-1, 250, "-0.3"},
+      {790, 790, "624.1"},
+      {32767, 32767, "1073676.4"},
   };
   for (auto [ud, id, text] : cases) EXPECT_EQ(ProductText(ud, id), text) << ud << "*" << id;
 }
