@@ -457,8 +457,6 @@ TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
   const std::pair<int, const char*> named[] = {
       {ctl::kBlockOption1 + 1, "A_Index 1"},
       {ctl::kPortCombo, "Com"},
-      {ctl::kUdDisplay, "Ud"},
-      {ctl::kSentCountDisplay, "R:"},
       {ctl::kReadButton, "Read"},
       {ctl::kFieldOptionFirst, "R_0"},
   };
@@ -466,6 +464,61 @@ TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(control));
     ASSERT_NE(a, nullptr) << control;
     EXPECT_EQ(a->text(QAccessible::Name), QString(name)) << control;
+  }
+}
+
+QStringList LabelsOf(QAccessibleInterface* a) {
+  QStringList labels;
+  for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+    labels << label->text(QAccessible::Name);
+  }
+  return labels;
+}
+
+// A display is announced by the value it shows, and its caption is its label;
+// a grid cell is described by its column and row.
+TEST_F(MainWindowTest, AssistiveTechnologyReadsEveryValueShown) {
+  QtDisplay& display = window->display();
+  struct Case {
+    int control;
+    std::string shown;
+    const char* label;        // labelled by
+    const char* description;  // or described as
+  };
+  const Case cases[] = {
+      {ctl::kUdDisplay, " 395", "Ud", ""},
+      {ctl::kIdDisplay, " 2500", "Id", ""},
+      {ctl::kPDisplay, " 12", "P", ""},
+      {ctl::kFDisplay, " 1497", "f", ""},
+      {ctl::kMIndexDisplay, " -1", "M_Index", ""},
+      {ctl::kProductDisplay, " 2497.5", "Ud*Id*0.001=", ""},
+      {ctl::kDumpDisplay, "52 0F 44", "USB Window", ""},
+      {ctl::kSentCountDisplay, "53", "R:", ""},
+      {ctl::kReceivedCountDisplay, "57", "T:", ""},
+      {ctl::kConstantGridFirst + 1, "2500", "", "Sc_Id, Index 0"},
+      {ctl::kConstantGridFirst + 6 * 3 + 5, "    4", "", "dIz, Index 3"},
+      {ctl::kAdjustmentGridFirst + 2, "     7", "", "Id_2, A_Index 0"},
+      {ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255", "", "Iz_A, A_Index 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(c.control));
+    ASSERT_NE(a, nullptr);
+    display.SetText(c.control, "old");
+    display.SetText(c.control, c.shown);
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromStdString(c.shown));
+    EXPECT_EQ(LabelsOf(a), c.label[0] ? QStringList{c.label} : QStringList{});
+    EXPECT_EQ(a->text(QAccessible::Description), QString(c.description));
+  }
+
+  // Every static text without a caption shows a value that is described.
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.kind != ControlKind::kStaticText || !spec.caption.empty()) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(spec.number));
+    display.SetText(spec.number, "12");
+    EXPECT_EQ(a->text(QAccessible::Name), "12") << spec.number;
+    EXPECT_TRUE(!LabelsOf(a).isEmpty() || !a->text(QAccessible::Description).isEmpty())
+        << spec.number;
   }
 }
 

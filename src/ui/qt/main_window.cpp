@@ -20,6 +20,10 @@ QString Caption(const ControlSpec& spec) {
   return QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size()));
 }
 
+QString CaptionOf(int number) {
+  return Caption(ControlTable()[static_cast<size_t>(number)]);
+}
+
 QLabel* MakeStaticText(const ControlSpec& spec, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -63,7 +67,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 
   for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
 
-  NameUnlabelledControls();
+  DescribeValueControls();
 
   // All option buttons share one parent, so each group needs its own
   // QButtonGroup to keep a choice in one group from clearing the other.
@@ -78,22 +82,49 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::NameUnlabelledControls() {
-  // Controls without a caption of their own are named, for assistive
-  // technology, after the caption that labels them on screen.
-  constexpr std::pair<int, int> kLabelledBy[] = {
-      {26, 19},   {27, 20},  {28, 21},   {29, 22},  // block options: rows "0".."3"
-      {137, 136},                                   // port list: "Com"
-      {148, 38},  {149, 35}, {150, 36},  {151, 37},  {152, 33},
-      {153, 56},  {155, 42}, {161, 158}, {160, 157},
+void MainWindow::DescribeValueControls() {
+  // A display is announced by the text it shows: a static text without an
+  // accessible name of its own takes its text as its name, and changes it
+  // with the text. The caption beside it is its label (labelled-by).
+  constexpr std::pair<int, int> kCaptionOf[] = {
+      {ctl::kPortCombo, 136},        {ctl::kUdDisplay, 38},
+      {ctl::kIdDisplay, 35},         {ctl::kPDisplay, 36},
+      {ctl::kFDisplay, 37},          {ctl::kMIndexDisplay, 33},
+      {ctl::kProductDisplay, 56},    {ctl::kDumpDisplay, 42},
+      {ctl::kSentCountDisplay, 158}, {ctl::kReceivedCountDisplay, 157},
   };
-  const QString rowHeading = Caption(ControlTable()[18]);  // "A_Index"
-  for (auto [control, label] : kLabelledBy) {
-    QString name = Caption(ControlTable()[static_cast<size_t>(label)]);
-    if (control >= ctl::kBlockOption1 && control <= ctl::kBlockOption4) {
-      name = rowHeading + " " + name;
+  for (auto [control, caption] : kCaptionOf) {
+    if (auto* label = qobject_cast<QLabel*>(Control(caption))) label->setBuddy(Control(control));
+  }
+
+  // The block options have no caption: they are named after their row.
+  const QString blockRows = CaptionOf(18);  // "A_Index"
+  for (int row = 0; row < 4; ++row) {
+    if (QWidget* option = Control(ctl::kBlockOption1 + row)) {
+      option->setAccessibleName(blockRows + " " + CaptionOf(19 + row));
     }
-    if (QWidget* w = Control(control)) w->setAccessibleName(name);
+  }
+
+  // A grid cell shares its column and row headings with the other cells, so
+  // the headings become its description.
+  constexpr int kScaleColumns[] = {7, 8, 9, 10, 11, 12};  // "Sc_Ud" .. "dIz"
+  DescribeGrid(ctl::kConstantGridFirst, kScaleColumns, 6, 13);
+  // "Id_2" (60) and "tq_3" (59) are numbered against their left-to-right order.
+  constexpr int kByteColumns[] = {57, 58, 60, 59, 61, 62, 63, 64, 65, 66, 67};
+  DescribeGrid(ctl::kAdjustmentGridFirst, kByteColumns, 18, 19);
+}
+
+void MainWindow::DescribeGrid(int firstCell, std::span<const int> columns, int rowsHeading,
+                              int firstRow) {
+  const QString heading = CaptionOf(rowsHeading);
+  const int width = static_cast<int>(columns.size());
+  for (int row = 0; row < 4; ++row) {
+    const QString rowName = heading + " " + CaptionOf(firstRow + row);
+    for (int column = 0; column < width; ++column) {
+      QWidget* cell = Control(firstCell + width * row + column);
+      const QString columnName = CaptionOf(columns[column]);
+      if (cell != nullptr) cell->setAccessibleDescription(columnName + ", " + rowName);
+    }
   }
 }
 

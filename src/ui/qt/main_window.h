@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "ui/controls.h"
 #include "ui/qt/fonts.h"
@@ -53,7 +54,8 @@ class MainWindow : public QWidget {
   static constexpr int kCloseRequest = -1;
 
   void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
-  void NameUnlabelledControls();
+  void DescribeValueControls();
+  void DescribeGrid(int firstCell, std::span<const int> columns, int rowsHeading, int firstRow);
   void Raise(int event);
 
   std::array<QWidget*, ctl::kControlCount> controls_{};
