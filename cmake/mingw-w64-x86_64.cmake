@@ -17,7 +17,9 @@ find_program(CMAKE_CXX_COMPILER NAMES ${QV_MINGW_PREFIX}-g++-posix ${QV_MINGW_PR
 find_program(CMAKE_C_COMPILER NAMES ${QV_MINGW_PREFIX}-gcc-posix ${QV_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${QV_MINGW_PREFIX}-windres REQUIRED)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${QV_MINGW_PREFIX})
+# QV_MINGW_DEPS: where the libraries built for Windows in the build tree are
+# installed (PCRE2, by scripts/fetch-pcre2.sh); searched like the MinGW root.
+set(CMAKE_FIND_ROOT_PATH /usr/${QV_MINGW_PREFIX} ${QV_MINGW_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

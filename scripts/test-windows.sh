@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `make test-windows`: cross-compiles the plain C++ parts of the program (link
-# with the Win32 port layer, blocks, files, the device engine) and their tests
-# into static Windows console programs with MinGW-w64, and runs them under Wine.
+# with the Win32 port layer, blocks, files, the oscillogram export with PCRE2
+# built by scripts/fetch-pcre2.sh, the application shell, the device engine)
+# and their tests into static Windows console programs with MinGW-w64, and runs
+# them under Wine.
 #
 # The Win32 port tests talk to the simulated device (qvsim, built natively)
 # through a private Wine prefix in which COM7 and COM8 are symbolic links to
@@ -55,11 +57,13 @@ cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=
 cmake --build "$out/native" --target qvsim -j "$jobs"
 qvsim=$out/native/src/sim/qvsim
 
-# The Windows programs. No PCRE2 for MinGW here, so neither the oscillogram
-# export nor the application shell that needs it.
+# PCRE2 for the oscillogram export, built for Windows from Debian's source.
+JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
+
+# The Windows programs: everything but the Qt window.
 cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_UI=OFF -DQV_BUILD_OSC=OFF \
-  -DQV_BUILD_APP=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+  -DQV_MINGW_DEPS="$out/pcre2/install" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
+  -DQV_BUILD_UI=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 
 # --- Wine prefix ----------------------------------------------------------------

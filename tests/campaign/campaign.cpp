@@ -1,7 +1,5 @@
 #include "campaign/campaign.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "campaign/file_judge.h"
 #include "sim/engine.h"
 #include "support/fake_port.h"
+#include "support/unique_folder.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/recording_display.h"
@@ -925,9 +924,7 @@ fs::path MakeRoot(const Options& options) {
   fs::path base = !options.folder.empty()                 ? fs::path(options.folder)
                   : fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm")
                                                           : fs::temp_directory_path();
-  std::string pattern = (base / "qv-campaign-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  return test::MakeUniqueFolder(base, "qv-campaign-");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "osc/capture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <set>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "link/link_state.h"
+#include "osc/links.h"
 #include "osc/temp_folder.h"
 #include "support/fake_port.h"
 #include "ui/controls.h"
@@ -69,13 +69,16 @@ TEST_F(CaptureTest, WithoutLinkOnlyTheMessageIsShown) {
 
 TEST_F(CaptureTest, CaptureFileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
   WriteWhole(folder / "victim", "keep");
-  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "qv_2.txt").c_str()), 0);
-  ASSERT_EQ(::symlink((folder / "nowhere").c_str(), (folder / "qv_3.txt").c_str()), 0);
-  const std::pair<int, std::string> cases[] = {
+  ASSERT_TRUE(test::MakeLinkTo(folder / "victim", folder / "qv_2.txt"));
+  std::vector<std::pair<int, std::string>> cases = {
       {1, folder / "missing/"},  // the folder is never created
       {2, folder.Prefix()},      // a link to another file
-      {3, folder.Prefix()},      // a link to nothing yet
   };
+  std::set<std::string> entries = {"victim", "qv_2.txt"};
+  if (test::MakeDanglingLink(folder / "nowhere", folder / "qv_3.txt")) {
+    cases.push_back({3, folder.Prefix()});  // a link to nothing yet
+    entries.insert("qv_3.txt");
+  }
   for (const auto& [n, prefix] : cases) {
     SCOPED_TRACE(n);
     RecordingDisplay fresh;
@@ -95,7 +98,7 @@ TEST_F(CaptureTest, CaptureFileThatCannotBeCreatedStopsBeforeAnythingIsSent) {
   EXPECT_EQ(link.ReceivedCount, 0);
   EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
   EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
-  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"victim", "qv_2.txt", "qv_3.txt"}));
+  EXPECT_EQ(folder.Entries(), entries);
 }
 
 TEST_F(CaptureTest, OscillogramOneEndsAtItsFirstEndLineAndKeepsOnlyItsSection) {
@@ -222,11 +225,11 @@ TEST_F(CaptureTest, SentCountHoldsOnlyWhatWentOut) {
 
 TEST_F(CaptureTest, SectionFileThatIsALinkIsSkipped) {
   WriteWhole(folder / "victim", "keep");
-  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "qv_1.txt").c_str()), 0);
+  ASSERT_TRUE(test::MakeLinkTo(folder / "victim", folder / "qv_1.txt"));
   port->Arrive(kAnswerAt, "Correct 1 End_Oscillog\nCorrect 2 End_Oscillog\nEnd\nEnd\n");
   Capture(2);
 
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "qv_1.txt"));
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "keep");
   EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
   EXPECT_EQ(ReadWhole(folder / "qv_1(1).txt"), "Correct 2 End_Oscillog");
 }

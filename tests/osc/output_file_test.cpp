@@ -1,12 +1,12 @@
 #include "osc/output_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "osc/links.h"
 #include "osc/temp_folder.h"
 
 namespace qv {
@@ -33,13 +33,14 @@ TEST(OutputFile, CreatesOrEmptiesAPlainFile) {
 TEST(OutputFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
   test::TempFolder folder;
   WriteWhole(folder / "victim", "keep");
-  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "link").c_str()), 0);
-  ASSERT_EQ(::symlink((folder / "absent").c_str(), (folder / "dangling").c_str()), 0);
-  ASSERT_EQ(::link((folder / "victim").c_str(), (folder / "hard").c_str()), 0);
-  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_hard_link(folder / "victim", folder / "hard");
   std::filesystem::create_directory(folder / "dir");
+  ASSERT_TRUE(test::MakeLinkTo(folder / "victim", folder / "link"));
+  std::vector<std::string> names = {"link", "hard", "dir", "missing/x.txt"};
+  if (test::MakeDanglingLink(folder / "absent", folder / "dangling")) names.push_back("dangling");
+  if (test::MakeSpecialFile(folder / "fifo")) names.push_back("fifo");
 
-  for (const char* name : {"link", "dangling", "hard", "fifo", "dir", "missing/x.txt"}) {
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     OutputFile file;
     EXPECT_FALSE(file.Create(folder / name));
