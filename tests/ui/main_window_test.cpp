@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,7 +331,11 @@ TEST_F(MainWindowTest, MessageBoxesAreModalWithOneOkButton) {
     bool seen = false;
     WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
       seen = true;
-      EXPECT_EQ(box.windowTitle(), QString::fromStdString(c.title));
+      // The title the window system is given: blank, never the program's name.
+      const QString shown = c.title.empty() ? " " : QString::fromStdString(c.title);
+      EXPECT_EQ(box.windowTitle(), shown);
+      ASSERT_NE(box.windowHandle(), nullptr);
+      EXPECT_EQ(box.windowHandle()->title(), shown);
       EXPECT_EQ(box.text(), QString::fromStdString(c.text));
       EXPECT_EQ(box.icon(), c.shown);
       EXPECT_EQ(box.buttons().size(), 1);

@@ -96,8 +96,11 @@ void QtDisplay::SetBusy(bool busy) {
 }
 
 void QtDisplay::ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) {
+  // An empty title is shown blank: the window system would be given the
+  // program's name in its place, and a single blank is a title of its own.
+  const QString shownTitle = title.empty() ? QStringLiteral(" ") : FromUtf8(title);
   QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  FromUtf8(title), FromUtf8(text), QMessageBox::Ok, &window_);
+                  shownTitle, FromUtf8(text), QMessageBox::Ok, &window_);
   box.setTextFormat(Qt::PlainText);
   NormalPointer pointer(busy());
   box.exec();
