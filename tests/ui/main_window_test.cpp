@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -259,17 +260,44 @@ TEST_F(MainWindowTest, EveryChoiceInThePortListIsAnEvent) {
   EXPECT_EQ(display.SelectedPortEntry(), "COM7");
 }
 
-TEST_F(MainWindowTest, OpenPortListShowsLongNamesWhole) {
-  const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0";
-  window->display().AddPortEntry("COM3");
-  window->display().AddPortEntry(name);
+// The closed list shows every Linux port name whole, widened into the free
+// space to its right (the "Read" button); the open list shows any name whole.
+TEST_F(MainWindowTest, PortListShowsEveryNameWhole) {
+  QtDisplay& display = window->display();
   QComboBox* combo = window->PortCombo();
+  auto shownWidth = [&] {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = combo->rect();
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+        .width();
+  };
+  const int freeRight = W(ctl::kReadButton)->x() - 5;
+  for (const char* name : {"/dev/ttyUSB0", "/dev/ttyUSB53", "/dev/pts/12", "/dev/ttyACM54"}) {
+    display.AddPortEntry(name);
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setCurrentIndex(i);
+      EXPECT_GE(shownWidth(), combo->fontMetrics().horizontalAdvance(combo->itemText(i))) << name;
+    }
+    EXPECT_EQ(combo->geometry().topLeft(), QPoint(30, 35));
+    EXPECT_EQ(combo->height(), 25);
+    EXPECT_LE(combo->geometry().right(), freeRight);
+  }
+  EXPECT_EQ(display.SelectedPortEntry(), "/dev/ttyACM54");  // the path that is opened
+
+  const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0";
+  display.AddPortEntry(name);
+  EXPECT_EQ(combo->geometry().right() + 1, freeRight);  // as wide as the room allows
   combo->showPopup();
   const int needed = combo->view()->fontMetrics().horizontalAdvance(QString::fromStdString(name));
   EXPECT_GT(combo->view()->viewport()->width(), needed);
   combo->hidePopup();
-  EXPECT_EQ(combo->width(), 60);
   EXPECT_EQ(combo->maxVisibleItems(), (kComboListReach - 25) / kComboItemHeight);
+
+  display.ClearPortEntries();
+  EXPECT_EQ(combo->count(), 0);
+  EXPECT_EQ(combo->width(), 60);
 }
 
 TEST_F(MainWindowTest, EmptyPortListHasNoSelection) {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "ui/messages.h"
 #include "ui/qt/group_frame.h"
@@ -51,6 +53,18 @@ class OptionButtonStyle : public QProxyStyle {
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };
+
+// Where the nearest control to the right of `spec` that shares some of its
+// rows begins (the client area's edge when none does).
+int FreeRightEdge(const ControlSpec& spec) {
+  int edge = kClientWidth;
+  for (const ControlSpec& other : ControlTable()) {
+    if (other.number == spec.number || other.width == 0 || other.height == 0) continue;
+    const bool sharesRows = other.y < spec.y + spec.height && spec.y < other.y + other.height;
+    if (sharesRows && other.x >= spec.x + spec.width) edge = std::min(edge, other.x);
+  }
+  return edge;
+}
 
 }  // namespace
 
@@ -190,6 +204,27 @@ QWidget* MainWindow::Control(int number) const {
 
 QComboBox* MainWindow::PortCombo() const {
   return qobject_cast<QComboBox*>(Control(ctl::kPortCombo));
+}
+
+void MainWindow::FitPortComboToEntries() {
+  // Linux port names ("ttyUSB53", "/dev/pts/12") do not fit the width laid
+  // out for "COM55"; the program's own window widens the list for them.
+  constexpr int kGap = 5;
+  QComboBox* combo = PortCombo();
+  if (combo == nullptr) return;
+  const ControlSpec& spec = ControlTable()[ctl::kPortCombo];
+  int widest = 0;
+  for (int i = 0; i < combo->count(); ++i) {
+    widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+  }
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  const int needed = combo->style()
+                         ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                            QSize(widest, combo->fontMetrics().height()), combo)
+                         .width();
+  const int room = std::max(spec.width, FreeRightEdge(spec) - kGap - spec.x);
+  combo->resize(std::clamp(needed, spec.width, room), spec.height);
 }
 
 void MainWindow::Centre() {

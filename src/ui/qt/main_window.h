@@ -44,6 +44,10 @@ class MainWindow : public QWidget {
   QWidget* Control(int number) const;
   QComboBox* PortCombo() const;
 
+  // Widens the port list, closed, to show its longest entry whole, as far as
+  // the space free to its right allows; never narrower than laid out.
+  void FitPortComboToEntries();
+
   // Places the window centred on its screen (the outer frame included).
   void Centre();
 

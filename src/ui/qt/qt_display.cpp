@@ -156,6 +156,14 @@ void QtDisplay::AddPortEntry(const std::string& name) {
   const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                      combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
   list->setMinimumWidth(std::max(list->minimumWidth(), needed));
+  window_.FitPortComboToEntries();
+}
+
+void QtDisplay::ClearPortEntries() {
+  QComboBox* combo = window_.PortCombo();
+  if (combo == nullptr) return;
+  combo->clear();
+  window_.FitPortComboToEntries();
 }
 
 void QtDisplay::SelectPortEntry(int index) {

@@ -31,6 +31,7 @@ class QtDisplay : public Display {
   void SetClipboard(const std::string& text) override;
   void OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
+  void ClearPortEntries() override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
   void SetBusy(bool busy) override;
