@@ -66,6 +66,28 @@ cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x
   -DQV_BUILD_UI=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 
+# --- X server for the window tests -------------------------------------------
+# Wine 8 creates windows only on an X server. The window tests get a private
+# headless one (Xvfb) on a free display, big enough for the window at 144 DPI;
+# it is started before Wine's own processes, which keep the display they
+# started with, and stopped on exit.
+if ! command -v Xvfb >/dev/null; then
+  say "installing xvfb"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb >/dev/null
+fi
+xvfb_pid=""
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.txt" 2>&1 </dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { say "could not start Xvfb"; cat "$out/xvfb.txt" >&2; exit 1; }
+
 # --- Wine prefix ----------------------------------------------------------------
 export WINEPREFIX=$out/wine-prefix
 export WINEARCH=win64
@@ -83,6 +105,7 @@ cleanup() {
   for pid in "${qvsim_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${qvsim_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   "$wineserver" -k 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 

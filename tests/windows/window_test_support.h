@@ -1,0 +1,131 @@
+#pragma once
+
+// Helpers of the tests that create the native window under Wine: reading
+// windows back through the Win32 API, clicking, pumping messages, and running
+// this test program again at another screen resolution.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ui/win32/main_window.h"
+#include "windows/wine.h"
+
+// Wine 8 needs an X server to create windows; scripts/test-windows.sh starts
+// one (Xvfb) and sets DISPLAY.
+#define QV_REQUIRE_DESKTOP()                                                         \
+  do {                                                                               \
+    if (::qv::test::RunningUnderWine() && std::getenv("DISPLAY") == nullptr)         \
+      GTEST_SKIP() << "no X server for Wine's windows: run scripts/test-windows.sh"; \
+  } while (0)
+
+namespace qv::test {
+
+inline std::wstring ClassName(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+inline std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A child's window rectangle in its parent's client coordinates.
+inline RECT PlaceInParent(HWND child) {
+  RECT place{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+// The children in their order among siblings, which is their creation order.
+inline std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+// Handles every message waiting for this thread's windows.
+inline void DrainMessages(HWND) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+inline void Click(HWND button) {
+  SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Tab (or Shift+Tab) pressed where the focus is, taken by the window's loop.
+inline void PressTab(Win32Window& window, bool shift) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  HWND focus = GetFocus();
+  PostMessageW(focus ? focus : window.Handle(), WM_KEYDOWN, VK_TAB, 1);
+  window.HandlePendingInput();
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+}
+
+// Runs this program again with `filter`, `variable` set and the prefix's
+// screen resolution at `dpi`; the resolution is put back afterwards. Returns
+// the exit code.
+inline int RunSelfAtDpi(DWORD dpi, const std::string& filter, const char* variable) {
+  HKEY desktop = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &desktop,
+                      nullptr) != ERROR_SUCCESS) {
+    return -1;
+  }
+  DWORD old = 0;
+  DWORD size = sizeof(old);
+  const bool had = RegQueryValueExW(desktop, L"LogPixels", nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(&old), &size) == ERROR_SUCCESS;
+  RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                 sizeof(dpi));
+  SetEnvironmentVariableA(variable, "1");
+
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+                         std::wstring(filter.begin(), filter.end());
+  STARTUPINFOW start{};
+  start.cb = sizeof(start);
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  DWORD code = static_cast<DWORD>(-1);
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                     &child)) {
+    WaitForSingleObject(child.hProcess, 300000);
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+
+  SetEnvironmentVariableA(variable, nullptr);
+  if (had) {
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old),
+                   sizeof(old));
+  } else {
+    RegDeleteValueW(desktop, L"LogPixels");
+  }
+  RegCloseKey(desktop);
+  return static_cast<int>(code);
+}
+
+}  // namespace qv::test

@@ -1,0 +1,277 @@
+// The native window, walked with the Win32 API as assistive technology and
+// other programs see it: every control with its class, style bits, place,
+// text and font; the client area; the option groups; the tab stops; and the
+// same again at 144 DPI, where every pixel of the layout counts 1.5 times.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ui/control_table.h"
+#include "ui/controls.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/wide_text.h"
+#include "windows/window_test_support.h"
+
+namespace qv::test {
+namespace {
+
+struct Expected {
+  const wchar_t* className;
+  DWORD typeBits;  // the kind's type in the low bits of the style
+  DWORD typeMask;
+  bool tabStop;
+};
+
+// What each kind of control must be, in Windows' own terms.
+Expected ExpectedFor(const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::kPushButton:
+      return {
+          L"Button",
+          static_cast<DWORD>(spec.Has(style::kDefaultOutline) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+          BS_TYPEMASK, true};
+    case ControlKind::kFrame:
+      return {L"Button", BS_GROUPBOX, BS_TYPEMASK, false};
+    case ControlKind::kOptionButton:
+      return {L"Button", BS_AUTORADIOBUTTON, BS_TYPEMASK, true};
+    case ControlKind::kComboBox:
+      return {L"ComboBox", CBS_DROPDOWNLIST, 3, true};
+    case ControlKind::kHyperlink:
+      return {L"Static", SS_OWNERDRAW, SS_TYPEMASK, false};
+    case ControlKind::kStaticText:
+      break;
+  }
+  return {L"Static", static_cast<DWORD>(spec.Has(style::kCentred) ? SS_CENTER : SS_LEFT),
+          SS_TYPEMASK, false};
+}
+
+int PointsFor(FontId font) {
+  switch (font) {
+    case FontId::kMain:
+      return 10;
+    case FontId::kSmallBold:
+    case FontId::kSmallBold2:
+    case FontId::kSmall:
+      return 9;
+    case FontId::kDefault:
+      break;
+  }
+  return 8;
+}
+
+void ExpectFont(HWND control, const ControlSpec& spec, UINT dpi) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr) << spec.number;
+  LOGFONTW lf{};
+  ASSERT_NE(GetObjectW(font, sizeof(lf), &lf), 0) << spec.number;
+  EXPECT_EQ(lf.lfHeight, -MulDiv(PointsFor(spec.font), static_cast<int>(dpi), 72)) << spec.number;
+  const std::wstring face = lf.lfFaceName;
+  switch (spec.font) {
+    case FontId::kMain:
+      EXPECT_TRUE(face == L"@Arial Unicode MS" || face == L"Arial") << spec.number;
+      EXPECT_EQ(lf.lfWeight, FW_BOLD) << spec.number;
+      break;
+    case FontId::kSmallBold:
+    case FontId::kSmallBold2:
+      EXPECT_EQ(face, L"Times New Roman") << spec.number;
+      EXPECT_EQ(lf.lfWeight, FW_BOLD) << spec.number;
+      break;
+    case FontId::kSmall:
+      EXPECT_EQ(face, L"Times New Roman") << spec.number;
+      EXPECT_EQ(lf.lfWeight, FW_NORMAL) << spec.number;
+      break;
+    case FontId::kDefault:
+      EXPECT_EQ(lf.lfWeight, FW_NORMAL) << spec.number;
+      break;
+  }
+}
+
+void ExpectControl(HWND control, const ControlSpec& spec, bool firstOfGroup, UINT dpi) {
+  const Expected want = ExpectedFor(spec);
+  EXPECT_EQ(ClassName(control), want.className) << spec.number;
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE));
+  EXPECT_EQ(style & want.typeMask, want.typeBits) << spec.number;
+  EXPECT_EQ((style & WS_TABSTOP) != 0, want.tabStop) << spec.number;
+  EXPECT_EQ((style & WS_GROUP) != 0, firstOfGroup) << spec.number;
+  EXPECT_NE(style & WS_VISIBLE, 0u) << spec.number;
+  // The port list hands its scroll bar, border and edge on to the parts it
+  // draws itself.
+  if (spec.kind != ControlKind::kComboBox) {
+    EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, spec.Has(style::kSunken)) << spec.number;
+  }
+  if (spec.kind == ControlKind::kHyperlink) {
+    EXPECT_NE(style & SS_NOTIFY, 0u);
+  }
+
+  const RECT place = PlaceInParent(control);
+  EXPECT_EQ(place.left, Scale(spec.x, dpi)) << spec.number;
+  EXPECT_EQ(place.top, Scale(spec.y, dpi)) << spec.number;
+  EXPECT_EQ(place.right - place.left, Scale(spec.width, dpi)) << spec.number;
+  EXPECT_EQ(place.bottom - place.top, Scale(spec.height, dpi)) << spec.number;
+  EXPECT_EQ(WindowText(control), Utf8ToWide(spec.caption)) << spec.number;
+  ExpectFont(control, spec, dpi);
+}
+
+// The window as the table describes it, at a resolution.
+void ExpectWindow(HWND window, UINT dpi) {
+  EXPECT_EQ(WindowText(window), L"du-vozizir");
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  const DWORD frame = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+  EXPECT_EQ(style & frame, frame);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, Scale(744, dpi));
+  EXPECT_EQ(client.bottom, Scale(688, dpi));
+
+  std::vector<int> groupStarts;
+  for (const auto& group : OptionGroups()) groupStarts.push_back(group.front());
+  EXPECT_EQ(groupStarts, (std::vector<int>{26, 57}));
+
+  // Creation order is the order of the windows among their siblings.
+  const std::vector<HWND> children = Children(window);
+  ASSERT_EQ(children.size(), 178u);
+  for (const ControlSpec& spec : ControlTable()) {
+    HWND control = children[static_cast<size_t>(spec.number)];
+    ASSERT_EQ(GetDlgCtrlID(control), spec.number);
+    const bool first = spec.number == 26 || spec.number == 57;
+    ExpectControl(control, spec, first, dpi);
+  }
+
+  // The open port list reaches 350 pixels below the box's top, 15 per entry,
+  // with a vertical scroll bar.
+  HWND combo = children[ctl::kPortCombo];
+  RECT box{};
+  GetWindowRect(combo, &box);
+  RECT dropped{};
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - box.top, Scale(350, dpi));
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), Scale(15, dpi));
+}
+
+class WindowWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QV_REQUIRE_DESKTOP();
+    window_ = BuildMainWindow();
+    ASSERT_NE(window_, nullptr);
+  }
+  std::unique_ptr<Win32Window> window_;
+};
+
+TEST_F(WindowWalk, EveryControlAsTheTableSays) {
+  ASSERT_EQ(window_->Dpi(), 96u) << "the prefix's resolution is not 96 DPI";
+  ExpectWindow(window_->Handle(), 96);
+  EXPECT_TRUE(IsWindowVisible(window_->Handle()));
+  EXPECT_FALSE(IsZoomed(window_->Handle()) || IsIconic(window_->Handle()));
+}
+
+TEST_F(WindowWalk, ReLaidForAnotherResolution) {
+  // Wine never sends WM_DPICHANGED; this is what its handler does.
+  window_->ApplyDpi(144, nullptr);
+  ExpectWindow(window_->Handle(), 144);
+  window_->ApplyDpi(96, nullptr);
+  ExpectWindow(window_->Handle(), 96);
+}
+
+TEST_F(WindowWalk, OptionGroupsKeepTheirOwnChoice) {
+  HWND window = window_->Handle();
+  for (int n : {26, 27, 28, 29, 57, 61, 67}) {
+    EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
+  }
+  std::vector<int> raised;
+  window_->SetControlHandler([&](int control) { raised.push_back(control); });
+  Click(window_->Control(27));
+  Click(window_->Control(61));
+  Click(window_->Control(29));
+  DrainMessages(window);
+  EXPECT_EQ(raised, (std::vector<int>{27, 61, 29}));
+  EXPECT_EQ(SendMessageW(window_->Control(27), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(window_->Control(29), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(window_->Control(61), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// More ports than the open list holds: it scrolls.
+TEST_F(WindowWalk, LongPortListScrolls) {
+  HWND combo = window_->Control(ctl::kPortCombo);
+  for (int n = 1; n <= 55; ++n) window_->display().AddPortEntry("COM" + std::to_string(n));
+  window_->display().SelectPortEntry(0);
+  EXPECT_EQ(window_->display().SelectedPortEntry(), "COM1");
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  COMBOBOXINFO parts{};
+  parts.cbSize = sizeof(parts);
+  ASSERT_TRUE(GetComboBoxInfo(combo, &parts));
+  EXPECT_NE(GetWindowLongW(parts.hwndList, GWL_STYLE) & WS_VSCROLL, 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// Every push button, option button and the port list, in creation order;
+// moving the focus selects nothing and changes no button's look.
+TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
+  std::vector<int> stops;
+  std::vector<DWORD> styles;
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.kind == ControlKind::kPushButton || spec.kind == ControlKind::kOptionButton ||
+        spec.kind == ControlKind::kComboBox) {
+      stops.push_back(spec.number);
+    }
+  }
+  ASSERT_EQ(stops.size(), 33u);
+  for (int n = 0; n < ctl::kControlCount; ++n) {
+    styles.push_back(static_cast<DWORD>(GetWindowLongW(window_->Control(n), GWL_STYLE)));
+  }
+  std::vector<int> raised;
+  window_->SetControlHandler([&](int control) { raised.push_back(control); });
+  SetForegroundWindow(window_->Handle());
+  SetFocus(window_->Handle());
+
+  std::vector<int> forward;
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    PressTab(*window_, false);
+    forward.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  std::vector<int> expected = stops;
+  expected.push_back(stops.front());  // and round again
+  EXPECT_EQ(forward, expected);
+
+  std::vector<int> backward;
+  for (size_t i = 0; i < 3; ++i) {
+    PressTab(*window_, true);
+    backward.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  EXPECT_EQ(backward,
+            (std::vector<int>{stops.back(), stops[stops.size() - 2], stops[stops.size() - 3]}));
+
+  EXPECT_TRUE(raised.empty());
+  for (int n = 0; n < ctl::kControlCount; ++n) {
+    const DWORD now = static_cast<DWORD>(GetWindowLongW(window_->Control(n), GWL_STYLE));
+    EXPECT_EQ(now & ~static_cast<DWORD>(WS_VISIBLE),
+              styles[static_cast<size_t>(n)] & ~static_cast<DWORD>(WS_VISIBLE))
+        << n;
+    if (ControlTable()[static_cast<size_t>(n)].kind == ControlKind::kOptionButton) {
+      EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
+    }
+  }
+}
+
+// Wine takes the screen's resolution from the prefix's LogPixels when a
+// process starts: a second run of this program at 144 DPI.
+TEST(WindowAt144Dpi, EveryControlScaledByOneAndAHalf) {
+  QV_REQUIRE_DESKTOP();
+  if (std::getenv("QV_WINDOW_TEST_AT_144")) {
+    ASSERT_EQ(GetDpiForSystem(), 144u);
+    std::unique_ptr<Win32Window> window = BuildMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Dpi(), 144u);
+    ExpectWindow(window->Handle(), 144);
+    return;
+  }
+  if (!RunningUnderWine()) GTEST_SKIP() << "sets the resolution of a Wine prefix";
+  EXPECT_EQ(RunSelfAtDpi(144, "WindowAt144Dpi.*", "QV_WINDOW_TEST_AT_144"), 0);
+}
+
+}  // namespace
+}  // namespace qv::test
