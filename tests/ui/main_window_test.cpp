@@ -178,32 +178,66 @@ TEST_F(MainWindowTest, ClientAreaIsCentredAndNothingMovesOnResize) {
   }
 }
 
-TEST_F(MainWindowTest, TabStopsFollowTheNumbers) {
-  std::vector<int> stops;
+int NumberOf(const MainWindow& window, const QWidget* widget) {
+  for (int n = 0; n < ctl::kControlCount; ++n) {
+    if (window.Control(n) == widget) return n;
+  }
+  return -1;
+}
+
+// Every push button, option button and the port list is a tab stop, in the
+// order of the numbers, whichever options are checked; moving the focus
+// checks nothing.
+TEST_F(MainWindowTest, TabVisitsEveryButtonAndOptionInNumberOrder) {
+  std::vector<int> expected;
   for (const ControlSpec& spec : ControlTable()) {
-    if (W(spec.number)->focusPolicy() & Qt::TabFocus) stops.push_back(spec.number);
-  }
-  for (int n : stops) {
-    const ControlKind kind = Spec(n).kind;
-    EXPECT_TRUE(kind == ControlKind::kPushButton || kind == ControlKind::kOptionButton ||
-                kind == ControlKind::kComboBox)
-        << n;
-  }
-  // Walk the focus chain from the first stop: the stops come in number order.
-  std::vector<int> chain;
-  QWidget* w = W(stops.front());
-  for (size_t i = 0; i < stops.size(); ++i) {
-    int number = -1;
-    for (const ControlSpec& spec : ControlTable()) {
-      if (W(spec.number) == w) number = spec.number;
+    if (spec.kind == ControlKind::kPushButton || spec.kind == ControlKind::kOptionButton ||
+        spec.kind == ControlKind::kComboBox) {
+      expected.push_back(spec.number);
     }
-    chain.push_back(number);
-    do {
-      w = w->nextInFocusChain();
-    } while (!(w->focusPolicy() & Qt::TabFocus) || w == window.get());
   }
-  std::vector<int> sorted = stops;
-  EXPECT_EQ(chain, sorted);
+  ASSERT_EQ(expected.size(), 33u);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto checkedOptions = [&] {
+    std::vector<int> checked;
+    for (int n : expected) {
+      auto* option = qobject_cast<QRadioButton*>(W(n));
+      if (option != nullptr && option->isChecked()) checked.push_back(n);
+    }
+    return checked;
+  };
+  auto walk = [&](Qt::Key key) {
+    std::vector<int> seen;
+    W(ctl::kReadButton)->setFocus(Qt::TabFocusReason);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      seen.push_back(NumberOf(*window, QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), W(ctl::kReadButton));  // round again
+    return seen;
+  };
+
+  EXPECT_EQ(walk(Qt::Key_Tab), expected);
+  Click(27);
+  Click(61);
+  EXPECT_EQ(walk(Qt::Key_Tab), expected);
+  std::vector<int> backwards(expected.rbegin(), expected.rend() - 1);
+  backwards.insert(backwards.begin(), ctl::kReadButton);
+  EXPECT_EQ(walk(Qt::Key_Backtab), backwards);
+  // Arrow keys on an option button check nothing either.
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) {
+    QTest::keyClick(W(61), key);
+    QTest::keyClick(W(26), key);
+  }
+  EXPECT_EQ(checkedOptions(), (std::vector<int>{27, 61}));
+  EXPECT_EQ(events, (std::vector<int>{27, 61}));
+
+  // Space chooses the focused option, as a click does.
+  W(63)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(W(63), Qt::Key_Space);
+  EXPECT_EQ(checkedOptions(), (std::vector<int>{27, 63}));
+  EXPECT_EQ(events, (std::vector<int>{27, 61, 63}));
 }
 
 TEST_F(MainWindowTest, OptionGroupsAreIndependentAndStartEmpty) {

@@ -1,6 +1,5 @@
 #include "ui/qt/main_window.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -83,15 +82,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 
   DescribeValueControls();
 
-  // All option buttons share one parent, so each group needs its own
-  // QButtonGroup to keep a choice in one group from clearing the other.
-  for (const auto& members : OptionGroups()) {
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (int number : members) {
-      if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
-    }
-  }
+  optionGroups_ = OptionGroups();
 }
 
 MainWindow::~MainWindow() = default;
@@ -164,7 +155,15 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
     case ControlKind::kOptionButton: {
       auto* button = new QRadioButton(Caption(spec), this);
       button->setStyle(optionStyle_);
-      connect(button, &QRadioButton::clicked, this, [this, number] { Raise(number); });
+      // Every option button is a tab stop of its own, and moving the focus
+      // checks none: Qt's exclusive groups (QButtonGroup or auto-exclusive
+      // siblings) let only the checked button take the focus by Tab and make
+      // the arrow keys check, so the groups are kept here (ChooseOption).
+      button->setAutoExclusive(false);
+      connect(button, &QRadioButton::clicked, this, [this, number] {
+        ChooseOption(number);
+        Raise(number);
+      });
       widget = button;
       break;
     }
@@ -195,6 +194,17 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
   widget->setGeometry(spec.x, spec.y, width, spec.height);
   if (spec.kind == ControlKind::kFrame) widget->lower();
   controls_[static_cast<size_t>(number)] = widget;
+}
+
+void MainWindow::ChooseOption(int number) {
+  for (const auto& group : optionGroups_) {
+    if (std::find(group.begin(), group.end(), number) == group.end()) continue;
+    for (int member : group) {
+      if (auto* button = qobject_cast<QRadioButton*>(Control(member))) {
+        button->setChecked(member == number);
+      }
+    }
+  }
 }
 
 QWidget* MainWindow::Control(int number) const {
