@@ -1,5 +1,6 @@
-// Times ReadExchange and WriteExchange against the simulated device on a
-// pseudo-terminal and prints each median next to its floor: the fixed pauses
+// Times ReadExchange and WriteExchange against the simulated device (on a
+// pseudo-terminal, or under Wine on a COM port) and prints each median next
+// to its floor: the fixed pauses
 // plus the empty polls that end the exchange, measured with the same sleep,
 // plus the line time at 19200 baud when the simulated line is paced.
 #include <algorithm>
@@ -7,11 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "link/exchanges.h"
 #include "link/sleeper.h"
-#include "sim/pty_device.h"
 #include "ui/recording_display.h"
 
 namespace {
@@ -40,17 +42,12 @@ class NullDisplay : public qv::RecordingDisplay {
 };
 
 void Run(bool paced, int runs) {
-  qv::sim::PtyOptions options;
-  options.lineTime = paced;
-  qv::sim::PtyDevice device(options);
-  if (!device.Start()) {
-    std::fprintf(stderr, "no pseudo-terminal\n");
-    return;
-  }
+  std::unique_ptr<qv::bench::BenchDevice> device = qv::bench::StartBenchDevice(paced);
+  if (!device) return;
   qv::LinkState link;
-  link.DevicePort = qv::OpenPort(device.PortPath(), qv::kDeviceQueueSize, qv::kDeviceQueueSize);
+  link.DevicePort = device->Open();
   if (!link.DevicePort) {
-    std::fprintf(stderr, "cannot open %s\n", device.PortPath().c_str());
+    std::fprintf(stderr, "cannot open %s\n", device->Where().c_str());
     return;
   }
   link.Connected = 1;

@@ -11,16 +11,30 @@
 # never answers. No other COM port exists in that prefix; in particular none
 # leads to a real serial port of this machine.
 #
+# With --bench (`make bench-windows`) it runs the exchange benchmark instead
+# of the tests, against a third simulated device on COM9 that paces its
+# answers at 19200 baud.
+#
 # Installs what is missing (Debian packages), so a fresh clone needs nothing
 # but this script. Environment: JOBS (parallel jobs), QV_WIN_BUILD (build
 # folder, default build-win).
 set -euo pipefail
+
+mode=tests
+case "${1:-}" in
+  "") ;;
+  --bench) mode=bench ;;
+  *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QV_WIN_BUILD:-$root/build-win}
 jobs=${JOBS:-$(nproc)}
 device_com=7
 silent_com=8
+paced_com=9
+# Longest time one Windows program may run under Wine.
+program_timeout=300
 
 say() { echo "test-windows: $*"; }
 
@@ -63,7 +77,7 @@ JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
 # The Windows programs: everything but the Qt window.
 cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DQV_MINGW_DEPS="$out/pcre2/install" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
-  -DQV_BUILD_UI=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+  -DQV_BUILD_UI=OFF -DQV_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 
 # --- X server for the window tests -------------------------------------------
@@ -124,12 +138,14 @@ fi
 # Only the links made below may stand for serial or parallel ports.
 find "$dosdevices" -maxdepth 1 \( -iname 'com*' -o -iname 'lpt*' \) -exec rm -f {} +
 
-# Starts qvsim with its port linked as COMn; its pid in served_pid.
+# Starts qvsim with its port linked as COMn (further arguments are qvsim's
+# options); its pid in served_pid.
 served_pid=""
 serve() {
   local n=$1 log=$out/qvsim-com$1.txt target
+  shift
   rm -f "$log"
-  "$qvsim" --quiet --link "$dosdevices/com$n" >"$log" 2>&1 </dev/null &
+  "$qvsim" --quiet "$@" --link "$dosdevices/com$n" >"$log" 2>&1 </dev/null &
   served_pid=$!
   qvsim_pids+=("$served_pid")
   for _ in $(seq 100); do
@@ -160,11 +176,20 @@ done
 say "COM$device_com -> $(readlink "$dosdevices/com$device_com") (simulated device)," \
   "COM$silent_com -> $(readlink "$dosdevices/com$silent_com") (silent)"
 
+# --- Benchmark -------------------------------------------------------------------
+if [ "$mode" = bench ]; then
+  serve $paced_com --line-time
+  say "COM$paced_com -> $(readlink "$dosdevices/com$paced_com") (simulated device, paced)"
+  QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com \
+    timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
+  exit 0
+fi
+
 # --- Tests --------------------------------------------------------------------
 export QV_TEST_DEVICE_PORT=COM$device_com
 export QV_TEST_SILENT_PORT=COM$silent_com
 status=0
-ctest --test-dir "$out/cross" --output-on-failure --timeout 300 -j "$jobs" || status=$?
+ctest --test-dir "$out/cross" --output-on-failure --timeout "$program_timeout" -j "$jobs" || status=$?
 
 # Say what was skipped, and fail if the port tests never reached a port.
 log=$out/cross/Testing/Temporary/LastTest.log
