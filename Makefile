@@ -54,25 +54,18 @@ campaign: deps $(BUILD)/CMakeCache.txt
 fuzz: deps
 	JOBS=$(JOBS) ./scripts/fuzz.sh
 
-# The plain C++ parts and their tests cross-compiled for Windows (MinGW-w64)
-# and run under Wine, the Win32 serial layer against the simulated device.
-# Installs MinGW-w64 and Wine when missing. See docs/windows.md.
-.PHONY: test-windows package-windows
+# The Windows program and its tests, built here with MinGW-w64 and run under
+# Wine; each installs what it needs when missing and builds PCRE2 from
+# Debian's source. See "Windows" in the README.
+#   windows        dist/windows/du-vozizir.exe: one static GUI program
+#   test-windows   every plain test program and the window test under Wine
+#   bench-windows  the exchange benchmark under Wine against the simulated device
+.PHONY: windows test-windows bench-windows
+windows:
+	JOBS=$(JOBS) ./scripts/build-windows.sh
+
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
 
-# On Windows, in an MSYS2 UCRT64 shell: the program and everything it loads in
-# dist/du-vozizir. windeployqt brings Qt's libraries and plugins; the DLLs that
-# they and the program load from MSYS2 itself (PCRE2, the compiler's runtime
-# and the rest) are copied after it. See docs/windows.md.
-WINDIST ?= dist/du-vozizir
-package-windows:
-	@[ "$$MSYSTEM" = UCRT64 ] || { echo "package-windows runs in an MSYS2 UCRT64 shell on Windows"; exit 1; }
-	cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF
-	cmake --build build-windows --target du-vozizir
-	rm -rf $(WINDIST) && mkdir -p $(WINDIST)
-	cp build-windows/src/app/gui/du-vozizir.exe $(WINDIST)/
-	deploy=$$(command -v windeployqt6 || command -v windeployqt-qt6 || command -v windeployqt); \
-	  "$$deploy" --release --no-translations --no-system-d3d-compiler --no-opengl-sw $(WINDIST)/du-vozizir.exe
-	find $(WINDIST) -name '*.exe' -o -name '*.dll' | xargs ldd \
-	  | awk '$$3 ~ /^\/ucrt64\// {print $$3}' | sort -u | xargs -r cp -n -t $(WINDIST)/
+bench-windows:
+	JOBS=$(JOBS) ./scripts/test-windows.sh --bench

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# `make windows`: the Windows program, cross-compiled here with MinGW-w64, in
+# dist/windows: du-vozizir.exe (and qvctl.exe where the tree has it). Each is
+# one statically linked file that loads nothing but Windows' own DLLs; the
+# script checks that, the subsystem and the manifest before copying it.
+#
+# Installs what is missing (Debian packages) and builds PCRE2 from Debian's
+# source package (scripts/fetch-pcre2.sh), so a fresh clone needs nothing but
+# this script. Environment: JOBS (parallel jobs), QV_WIN_BUILD (build folder,
+# default build-win, shared with `make test-windows`), QV_WIN_DIST (default
+# dist/windows).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${QV_WIN_BUILD:-$root/build-win}
+dist=${QV_WIN_DIST:-$root/dist/windows}
+jobs=${JOBS:-$(nproc)}
+prefix=x86_64-w64-mingw32
+
+say() { echo "windows: $*"; }
+
+# --- Packages -----------------------------------------------------------------
+packages=(cmake make g++-mingw-w64-x86-64)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# --- Build --------------------------------------------------------------------
+JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
+
+release=$out/release
+cmake -S "$root" -B "$release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DQV_MINGW_DEPS="$out/pcre2/install" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
+  -DQV_BUILD_UI=OFF -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+
+# The programs this tree defines, and the kind of each.
+has_target() { cmake --build "$release" --target help | grep -qx "\.\.\. $1"; }
+programs=()
+has_target du-vozizir || { say "this tree defines no Windows program du-vozizir"; exit 1; }
+programs+=(du-vozizir:windows)
+has_target qvctl && programs+=(qvctl:console)
+
+targets=()
+for p in "${programs[@]}"; do targets+=("${p%%:*}"); done
+cmake --build "$release" -j "$jobs" --target "${targets[@]}"
+
+# --- Check and hand out ---------------------------------------------------------
+mkdir -p "$dist"
+for p in "${programs[@]}"; do
+  name=${p%%:*}
+  exe=$(find "$release" -name "$name.exe" -type f -not -path '*/CMakeFiles/*' | head -n 1)
+  [ -n "$exe" ] || { say "no $name.exe after the build"; exit 1; }
+  manifest=OFF
+  [ "$name" = du-vozizir ] && manifest=ON
+  cmake -DOBJDUMP="$prefix-objdump" -DPROGRAM="$exe" -DSUBSYSTEM="${p#*:}" -DMANIFEST=$manifest \
+    -P "$root/cmake/mingw-check-program.cmake"
+  "$prefix-strip" -o "$dist/$name.exe" "$exe"
+  say "$dist/$name.exe ($(stat -c %s "$dist/$name.exe") bytes)"
+done
