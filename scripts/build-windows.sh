@@ -20,21 +20,7 @@ prefix=x86_64-w64-mingw32
 say() { echo "windows: $*"; }
 
 # --- Packages -----------------------------------------------------------------
-packages=(cmake make g++-mingw-w64-x86-64)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/scripts/install-packages.sh" cmake make g++-mingw-w64-x86-64
 
 # --- Build --------------------------------------------------------------------
 JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"

@@ -39,21 +39,8 @@ program_timeout=300
 say() { echo "test-windows: $*"; }
 
 # --- Packages -----------------------------------------------------------------
-packages=(cmake make g++ googletest g++-mingw-w64-x86-64 wine64)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# Xvfb: Wine 8 creates windows only on an X server (the window tests).
+"$root/scripts/install-packages.sh" cmake make g++ googletest g++-mingw-w64-x86-64 wine64 xvfb
 
 wine=""
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
@@ -85,12 +72,6 @@ cmake --build "$out/cross" -j "$jobs"
 # headless one (Xvfb) on a free display, big enough for the window at 144 DPI;
 # it is started before Wine's own processes, which keep the display they
 # started with, and stopped on exit.
-if ! command -v Xvfb >/dev/null; then
-  say "installing xvfb"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xvfb >/dev/null
-fi
 xvfb_pid=""
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
