@@ -493,6 +493,75 @@ TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
   EXPECT_EQ(log, (std::vector<std::string>{"start 0", "end 0", "start 41"}));
 }
 
+// An action that runs until the user asks it to stop (as a capture of an
+// endless oscillogram does), started by "2"; the user's input arrives while it
+// polls.
+TEST_F(MainWindowTest, RunningActionStopsOnEscapeSameButtonExitOrCloseBox) {
+  QtDisplay& display = window->display();
+  constexpr int kStarted = ctl::kOscillogramButton1 + 1;
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    std::vector<int> after;  // events handled after the action
+    int closes;
+  };
+  const std::vector<Case> cases = {
+      {"Escape", [&] { QTest::keyClick(W(ctl::kReadButton), Qt::Key_Escape); }, {}, 0},
+      {"same button", [&] { Click(kStarted); }, {}, 0},
+      {"Exit", [&] { Click(ctl::kExitButton); }, {ctl::kExitButton}, 0},
+      {"close box", [&] { window->close(); }, {}, 1},
+      // Other controls wait for the action; then Escape stops it.
+      {"others wait",
+       [&] {
+         Click(ctl::kReadButton);
+         Click(ctl::kBlockOption1 + 1);
+         Click(ctl::kOscillogramButton1);
+         QTest::keyClick(W(ctl::kReadButton), Qt::Key_Escape);
+       },
+       {ctl::kReadButton, ctl::kBlockOption1 + 1, ctl::kOscillogramButton1},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int closes = 0;
+    window->SetCloseHandler([&] { ++closes; });
+    std::vector<int> handled;
+    int polls = 0, inputAt = -1, stoppedAt = -1;
+    window->SetControlHandler([&](int control) {
+      handled.push_back(control);
+      if (control != kStarted) return;
+      display.SetBusy(true);
+      QTimer::singleShot(30, [&] {
+        inputAt = polls;
+        c.input();
+        EXPECT_EQ(closes, 0);  // nothing else runs before the action ends
+      });
+      for (polls = 0; polls < 5000; ++polls) {
+        if (display.StopRequested()) {
+          stoppedAt = polls;
+          break;
+        }
+        QTest::qSleep(1);
+      }
+      display.SetBusy(false);
+    });
+    Click(kStarted);
+    // The stop is seen by the very poll that took the input in.
+    EXPECT_EQ(stoppedAt, inputAt);
+    std::vector<int> expected{kStarted};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(handled, expected);
+    EXPECT_EQ(closes, c.closes);
+  }
+  // Outside an action Escape does nothing, and the same button starts again.
+  events.clear();
+  window->SetControlHandler([&](int control) { events.push_back(control); });
+  QTest::keyClick(W(ctl::kReadButton), Qt::Key_Escape);
+  Click(kStarted);
+  Click(kStarted);
+  EXPECT_EQ(events, (std::vector<int>{kStarted, kStarted}));
+}
+
 TEST_F(MainWindowTest, QuestionsDuringAnActionShowTheNormalPointer) {
   QtDisplay& display = window->display();
   display.SetBusy(true);

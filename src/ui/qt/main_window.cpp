@@ -1,7 +1,9 @@
 #include "ui/qt/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -83,6 +85,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   DescribeValueControls();
 
   optionGroups_ = OptionGroups();
+  qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -261,19 +264,48 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Raise(int event) {
+  if (dispatching_ && stoppable_) {
+    // The running action asks for stop requests: the same control again,
+    // "Exit" and the close box ask it to stop; "Exit" and the close box are
+    // then handled like any other event that waited.
+    const bool again = event == running_;
+    if (again || event == ctl::kExitButton || event == kCloseRequest) stopAsked_ = true;
+    if (again) return;
+  }
   pending_.push_back(event);
   if (dispatching_) return;
   dispatching_ = true;
   while (!pending_.empty()) {
-    const int next = pending_.front();
+    running_ = pending_.front();
     pending_.pop_front();
-    if (next == kCloseRequest) {
+    stoppable_ = false;
+    stopAsked_ = false;
+    if (running_ == kCloseRequest) {
       if (closeHandler_) closeHandler_();
     } else if (controlHandler_) {
-      controlHandler_(next);
+      controlHandler_(running_);
     }
   }
+  running_ = kNoEvent;
   dispatching_ = false;
+}
+
+bool MainWindow::StopAsked() {
+  if (dispatching_) stoppable_ = true;
+  return stopAsked_;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the window while the running action asks for stop requests.
+  if (event->type() == QEvent::KeyPress && dispatching_ && stoppable_ &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this) {
+      stopAsked_ = true;
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 std::unique_ptr<MainWindow> BuildMainWindow(const WindowFonts& fonts) {

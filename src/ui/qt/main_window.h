@@ -48,14 +48,23 @@ class MainWindow : public QWidget {
   // the space free to its right allows; never narrower than laid out.
   void FitPortComboToEntries();
 
+  // Whether the user asked the running handler's action to stop: Escape, the
+  // same control again, "Exit" or the close box since the handler began.
+  // Asking makes these requests count for the running handler (the same
+  // control then raises no event); the window's pending input must be
+  // processed for them to arrive (QtDisplay::StopRequested does).
+  bool StopAsked();
+
   // Places the window centred on its screen (the outer frame included).
   void Centre();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static constexpr int kCloseRequest = -1;
+  static constexpr int kNoEvent = -2;
 
   void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
   void DescribeValueControls();
@@ -68,6 +77,9 @@ class MainWindow : public QWidget {
   std::vector<std::vector<int>> optionGroups_;
   std::deque<int> pending_;
   bool dispatching_ = false;
+  int running_ = kNoEvent;  // the event whose handler runs
+  bool stoppable_ = false;  // its action asks for stop requests
+  bool stopAsked_ = false;
   QStyle* optionStyle_ = nullptr;  // owned as a child of the window
   ControlHandler controlHandler_;
   CloseHandler closeHandler_;

@@ -83,11 +83,21 @@ void QtDisplay::RepaintIfDue() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool QtDisplay::StopRequested() {
+  const bool asked = window_.StopAsked();
+  const std::int64_t now = clock_();
+  if (asked || now - lastInput_ < kInputIntervalMs) return asked;
+  lastInput_ = now;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return window_.StopAsked();
+}
+
 void QtDisplay::SetBusy(bool busy) {
   if (busy) {
     if (busyDepth_++ > 0) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lastRepaint_ = clock_();
+    lastInput_ = lastRepaint_ - kInputIntervalMs;  // the first stop request looks at once
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   } else {
     if (busyDepth_ == 0 || --busyDepth_ > 0) return;

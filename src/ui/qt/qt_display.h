@@ -21,6 +21,7 @@ class MainWindow;
 class QtDisplay : public Display {
  public:
   static constexpr std::int64_t kRepaintIntervalMs = 50;
+  static constexpr std::int64_t kInputIntervalMs = 20;
 
   explicit QtDisplay(MainWindow& window);
 
@@ -35,6 +36,10 @@ class QtDisplay : public Display {
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
   void SetBusy(bool busy) override;
+  // Handles the window's pending input, at most every kInputIntervalMs, and
+  // says whether the user asked the running action to stop. Other clicks
+  // made meanwhile wait until the action has ended.
+  bool StopRequested() override;
 
   bool busy() const { return busyDepth_ > 0; }
 
@@ -49,6 +54,7 @@ class QtDisplay : public Display {
   MainWindow& window_;
   int busyDepth_ = 0;
   std::int64_t lastRepaint_ = 0;
+  std::int64_t lastInput_ = 0;
   std::function<std::int64_t()> clock_;
 };
 
