@@ -37,8 +37,10 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
   }
   std::string dump = FormatDump(blocks);
   received += ReceiveMeasurement(*link.DevicePort, sleeper, link);
-  link.LastReadExact =
-      sentWhole && received == kReadAnswerBytes && link.DevicePort->BytesWaiting() == 0;
+  // A line error means some byte of the answer may be wrong or missing.
+  const bool lineError = link.DevicePort->TakeLineError();
+  link.LastReadExact = sentWhole && !lineError && received == kReadAnswerBytes &&
+                       link.DevicePort->BytesWaiting() == 0;
 
   link.ReceivedCount += received;
   display.SetText(ctl::kDumpDisplay, dump + "   " + link.ReplyText);
@@ -57,10 +59,12 @@ bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, 
   sleeper.SleepMs(10);
   int received = ReceiveMeasurement(*link.DevicePort, sleeper, link);
 
+  const bool lineError = link.DevicePort->TakeLineError();
+
   display.SetText(ctl::kDumpDisplay, dump + "   " + link.ReplyText);
   link.ReceivedCount += received;
   ShowCounters(link, display);
-  return sentWhole;
+  return sentWhole && !lineError;
 }
 
 void SaveFlashExchange(LinkState& link, Display& display, Sleeper& sleeper) {

@@ -16,13 +16,15 @@ class Sleeper;
 // "R": the four blocks into `blocks`, then the MeasurementRecord; shows the
 // dump and the counters. Records in link.LastReadBlockWhole which blocks came
 // whole, and in link.LastReadExact whether the answer was exactly 57 bytes
-// with nothing behind it (never when "R" could not be sent).
+// with nothing behind it (never when "R" could not be sent whole or the
+// driver reported a line error during the answer).
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper);
 
 // "T" and the four blocks as 52 raw bytes; receives a MeasurementRecord.
-// Returns whether the whole command went out. When it did not, the device may
-// have taken the first byte of the next command as block data, so no blocks
-// may be written again before a whole read.
+// Returns whether the whole command went out and the answer came without a
+// line error. When not, the device may have taken the first byte of the next
+// command as block data, or garbled ones, so no blocks may be written again
+// before a whole read.
 bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, Sleeper& sleeper);
 
 // 0x07: the device saves its settings to flash and answers a short text.

@@ -22,7 +22,8 @@ constexpr PollLimits kTextLimits{17, 10, 92};
 // Runs the shared polling loop. `takeByte(arrival)` says whether arrival
 // number `arrival` (1-based) reads a byte; `store(arrival, byte)` keeps it.
 // A poll that reported a byte which then could not be read (the line went
-// away between the two calls) counts as an empty poll, so the loop always ends.
+// away between the two calls) counts as an empty poll, so the loop always ends;
+// a port that has failed for good ends it at once.
 template <typename TakeByte, typename Store>
 void PollLoop(SerialPort& port, Sleeper& sleeper, const PollLimits& limits, TakeByte takeByte,
               Store store) {
@@ -30,6 +31,8 @@ void PollLoop(SerialPort& port, Sleeper& sleeper, const PollLimits& limits, Take
   int idle = 0;
   while (arrivals < limits.arrivalLimit) {
     bool arrived = false;
+    // A port that is gone gives nothing more: no point sitting out the limit.
+    if (port.Failed()) break;
     if (port.BytesWaiting() > 0) {
       if (!takeByte(arrivals + 1)) {
         arrived = true;

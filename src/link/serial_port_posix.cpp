@@ -3,8 +3,18 @@
 // The descriptor stays non-blocking for its whole life: reads only ever take
 // what is already there, and writes wait with poll() up to the link's write
 // time-out, so no call can hang on a dead or hung-up line.
+//
+// Line errors are read from the driver's error counters (TIOCGICOUNT: frame,
+// parity, overrun, buffer overrun) compared with their last reading. The other
+// way, INPCK with PARMRK, would mark bad bytes inside the data itself (0xFF 0x00
+// before them, 0xFF doubled), so every byte of the binary answers would have
+// to be unescaped; the counters leave the byte stream exactly as it came.
+// Drivers without counters (a pseudo-terminal) report no line errors.
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "link/serial_port.h"
@@ -60,19 +71,67 @@ bool ApplyLineSettings(int fd) {
          (back.c_iflag & (IXON | IXOFF)) == 0 && (back.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+// The errors a comm call reports when the line has hung up or the device has
+// gone; the handle is dead for good then.
+bool MeansPortGone(int error) {
+  return error == EIO || error == ENODEV || error == ENXIO || error == EBADF;
+}
+
+// The driver's running count of line errors; nullopt where it keeps none.
+std::optional<long long> LineErrorCount(int fd) {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+  serial_icounter_struct counts{};
+  if (ioctl(fd, TIOCGICOUNT, &counts) != 0) return std::nullopt;
+  return static_cast<long long>(counts.frame) + counts.parity + counts.overrun + counts.buf_overrun;
+#else
+  (void)fd;
+  return std::nullopt;
+#endif
+}
+
+// RTS off, as the device expects. (Opening raised it, with DTR, which stays
+// up: many USB serial devices stop sending without it.) A pseudo-terminal
+// has no modem lines and refuses the call; that is no failure.
+bool DropRts(int fd) {
+  int rts = TIOCM_RTS;
+  if (ioctl(fd, TIOCMBIC, &rts) == 0) return true;
+  return errno == ENOTTY || errno == EINVAL;
+}
+
 class PosixSerialPort : public SerialPort {
  public:
-  explicit PosixSerialPort(int fd) : fd_(fd) {}
+  explicit PosixSerialPort(int fd) : fd_(fd), lineErrors_(LineErrorCount(fd)) {}
   PosixSerialPort(const PosixSerialPort&) = delete;
   PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
   ~PosixSerialPort() override {
     // A pseudo-terminal keeps its exclusive flag after the last close for as
     // long as its master is open; without this a user who is not root could
-    // not open the port again (the start-up probe opens and closes each one).
-    ioctl(fd_, TIOCNXCL);
+    // not open the port again. Only a flag this port set is cleared.
+    if (ownsExclusive_) ioctl(fd_, TIOCNXCL);
     close(fd_);
   }
+
+  // Makes the line exclusive unless someone else already has (then the port
+  // is theirs: as root the open got through, and their flag must stay).
+  bool TakeExclusive() {
+    int exclusive = 0;
+    if (ioctl(fd_, TIOCGEXCL, &exclusive) != 0 || exclusive != 0) return false;
+    if (ioctl(fd_, TIOCEXCL) != 0) return false;
+    ownsExclusive_ = true;
+    return true;
+  }
+
+  bool TakeLineError() override {
+    if (failed_ || !lineErrors_) return false;
+    const std::optional<long long> now = LineErrorCount(fd_);
+    if (!now) return false;
+    const bool grew = *now != *lineErrors_;
+    lineErrors_ = now;
+    return grew;
+  }
+
+  bool Failed() const override { return failed_; }
 
   int BytesWaiting() override {
     int waiting = Buffered() + DriverWaiting();
@@ -86,6 +145,8 @@ class PosixSerialPort : public SerialPort {
     return waiting;
   }
 
+  // Bytes already taken from the driver before a failure are still handed
+  // out: they came over the line. Nothing else touches a dead descriptor.
   int ReadBytes(std::uint8_t* buffer, int count) override {
     if (count <= 0) return 0;
     if (Buffered() == 0) Refill();
@@ -96,7 +157,7 @@ class PosixSerialPort : public SerialPort {
   }
 
   int WriteBytes(const std::uint8_t* bytes, int count) override {
-    if (count <= 0) return 0;
+    if (count <= 0 || failed_) return 0;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(kWriteMsPerByte * static_cast<long long>(count) +
@@ -109,14 +170,19 @@ class PosixSerialPort : public SerialPort {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;  // e.g. EIO after a hang-up
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        NoteError(errno);  // e.g. EIO after a hang-up
+        break;
+      }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) break;
       pollfd p{fd_, POLLOUT, 0};
       const int r = poll(&p, 1, static_cast<int>(left));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+      if (r < 0) NoteError(errno);
+      if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) failed_ = true;
+      if (r <= 0 || failed_) break;
     }
     return written;
   }
@@ -124,32 +190,64 @@ class PosixSerialPort : public SerialPort {
   int Purge() override {
     const int discarded = BytesWaiting();
     next_ = end_ = 0;
-    tcflush(fd_, TCIFLUSH);
+    if (!failed_ && tcflush(fd_, TCIFLUSH) != 0) NoteError(errno);
     return discarded;
   }
 
  private:
   int Buffered() const { return static_cast<int>(end_ - next_); }
 
+  void NoteError(int error) {
+    if (MeansPortGone(error)) failed_ = true;
+  }
+
   // What the driver holds; a hung-up line answers with an error, read as 0.
-  int DriverWaiting() const {
+  int DriverWaiting() {
+    if (failed_) return 0;
     int n = 0;
-    if (ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
-    return n;
+    if (ioctl(fd_, FIONREAD, &n) != 0) {
+      NoteError(errno);
+      return 0;
+    }
+    return n < 0 ? 0 : n;
   }
 
   // One read() of everything that is waiting (the descriptor never blocks).
+  // With the line's VMIN and VTIME of 0 an empty read() returns 0, as it does
+  // on a hung-up line; poll() tells them apart: a line that reports a hang-up,
+  // or that is readable and then gives nothing, is gone.
   void Refill() {
     if (buffer_.empty()) buffer_.resize(kRefillBytes);
     next_ = end_ = 0;
+    if (failed_) return;
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return NoteError(errno);
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      failed_ = true;
+      return;
+    }
+    if ((p.revents & POLLIN) == 0) return;
     ssize_t n;
     do {
       n = read(fd_, buffer_.data(), buffer_.size());
     } while (n < 0 && errno == EINTR);
-    if (n > 0) end_ = static_cast<size_t>(n);
+    if (n > 0) {
+      end_ = static_cast<size_t>(n);
+    } else if (n == 0) {
+      failed_ = true;
+    } else {
+      NoteError(errno);
+    }
   }
 
   int fd_;
+  bool ownsExclusive_ = false;
+  bool failed_ = false;
+  std::optional<long long> lineErrors_;  // the count last seen
   // buffer_[next_, end_) was taken from the driver and not yet handed out.
   std::vector<std::uint8_t> buffer_;
   size_t next_ = 0;
@@ -173,9 +271,10 @@ PortHandle OpenPort(const std::string& name, int /*inQueueSize*/, int /*outQueue
     close(fd);
     return nullptr;
   }
-  // From here on the port is ours, and the destructor undoes the exclusive flag.
+  // From here on the port object owns the descriptor; the destructor undoes
+  // the exclusive flag if this port set it.
   auto port = std::make_unique<PosixSerialPort>(fd);
-  if (ioctl(fd, TIOCEXCL) != 0 || !ApplyLineSettings(fd)) return nullptr;
+  if (!port->TakeExclusive() || !ApplyLineSettings(fd) || !DropRts(fd)) return nullptr;
   return port;
 }
 

@@ -21,6 +21,30 @@ int ToInt(DWORD value) {
   return static_cast<int>(std::min<DWORD>(value, INT_MAX));
 }
 
+// The line errors that make an answer untrusted.
+constexpr DWORD kLineErrors = CE_FRAME | CE_OVERRUN | CE_RXOVER | CE_RXPARITY;
+
+// The errors a comm call reports when the device has gone (unplugged, its
+// driver stopped) rather than for one call; the handle is dead for good then.
+bool MeansPortGone(DWORD error) {
+  switch (error) {
+    case ERROR_BAD_COMMAND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_NOT_READY:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_GEN_FAILURE:
+    case ERROR_INVALID_HANDLE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_UNIT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Win32Port final : public SerialPort {
  public:
   explicit Win32Port(HANDLE handle) : handle_(handle) {}
@@ -31,26 +55,31 @@ class Win32Port final : public SerialPort {
   HANDLE Handle() const { return handle_; }
 
   int BytesWaiting() override {
+    if (failed_) return 0;
     DWORD errors = 0;
     COMSTAT status{};
     // Also clears a pending line error, which would otherwise stop all
-    // further reads until someone cleared it.
-    if (!ClearCommError(handle_, &errors, &status)) return 0;
+    // further reads until someone cleared it; it is kept for TakeLineError.
+    if (!ClearCommError(handle_, &errors, &status)) {
+      NoteError();
+      return 0;
+    }
+    lineErrors_ |= errors & kLineErrors;
     return ToInt(status.cbInQue);
   }
 
   int ReadBytes(std::uint8_t* buffer, int count) override {
-    if (count <= 0) return 0;
+    if (count <= 0 || failed_) return 0;
     DWORD got = 0;
-    ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr);
+    if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr)) NoteError();
     return ToInt(got);
   }
 
   int WriteBytes(const std::uint8_t* bytes, int count) override {
-    if (count <= 0) return 0;
+    if (count <= 0 || failed_) return 0;
     DWORD written = 0;
     // A write cut short by the time-out still reports what went out.
-    WriteFile(handle_, bytes, static_cast<DWORD>(count), &written, nullptr);
+    if (!WriteFile(handle_, bytes, static_cast<DWORD>(count), &written, nullptr)) NoteError();
     return ToInt(written);
   }
 
@@ -58,12 +87,31 @@ class Win32Port final : public SerialPort {
     // A byte that lands between the count and the purge is discarded
     // uncounted; at 19200 baud that window holds at most a byte or two.
     int discarded = BytesWaiting();
-    if (!PurgeComm(handle_, PURGE_RXCLEAR)) return 0;
+    if (failed_) return discarded;
+    if (!PurgeComm(handle_, PURGE_RXCLEAR)) {
+      NoteError();
+      return 0;
+    }
     return discarded;
   }
 
+  bool TakeLineError() override {
+    BytesWaiting();  // collects what the driver has reported since
+    const bool any = lineErrors_ != 0;
+    lineErrors_ = 0;
+    return any;
+  }
+
+  bool Failed() const override { return failed_; }
+
  private:
+  void NoteError() {
+    if (MeansPortGone(GetLastError())) failed_ = true;
+  }
+
   HANDLE handle_;
+  DWORD lineErrors_ = 0;  // line errors reported and not yet taken
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -80,6 +128,19 @@ void ApplyDeviceLineSettings(DCB& dcb) {
   dcb.fParity = TRUE;
   dcb.fOutxCtsFlow = FALSE;
   dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  // What an earlier program may have left that would drop, alter or hold
+  // back bytes of a binary answer (0x11 and 0x13 are ordinary block bytes)
+  // or stop reads and writes after a line error.
+  dcb.fBinary = TRUE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fAbortOnError = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+  // fDtrControl stays as the driver has it: DTR is never dropped here, and
+  // many USB serial devices stop sending without it.
 }
 
 COMMTIMEOUTS DeviceTimeouts() {

@@ -162,6 +162,36 @@ TEST_F(ExchangeTest, CommandCutShortCountsWhatWentOutAndIsNotTrusted) {
   EXPECT_EQ(link.SentCount, 10 + 53);
 }
 
+// A line error during an answer leaves it untrusted; one from before the
+// command belongs to the input the command discards.
+TEST_F(ExchangeTest, LineErrorDuringTheAnswerLeavesItUntrusted) {
+  port->lineErrorAtMs = 0;
+  port->Arrive(1, Answer57());
+  ReadExchange(link, blocks, display, sleeper);
+  EXPECT_TRUE(link.LastReadExact);
+
+  port->lineErrorAtMs = sleeper.elapsedMs + 5;
+  port->Arrive(sleeper.elapsedMs + 1, Answer57());
+  ReadExchange(link, blocks, display, sleeper);
+  EXPECT_FALSE(link.LastReadExact);
+  EXPECT_EQ(blocks[0], "0F4402030405060708090A0B0C");  // shown as it came
+
+  port->lineErrorAtMs = sleeper.elapsedMs + 5;
+  port->Arrive(sleeper.elapsedMs + 1, std::vector<std::uint8_t>{0, 0xFE, 1, 2, 3});
+  EXPECT_FALSE(WriteExchange(link, blocks, display, sleeper));
+}
+
+// A port that has gone away ends every exchange at once instead of sitting out
+// the idle limits; nothing counts as sent or received.
+TEST_F(ExchangeTest, FailedPortEndsTheExchangeAtOnce) {
+  port->failed = true;
+  port->writeLimit = 0;
+  ReadExchange(link, blocks, display, sleeper);
+  EXPECT_FALSE(link.LastReadExact);
+  EXPECT_EQ(sleeper.elapsedMs, 20);  // the read's own two pauses, no polling
+  EXPECT_EQ(link.SentCount + link.ReceivedCount, 0);
+}
+
 TEST_F(ExchangeTest, SaveFlashShowsTheDevicesText) {
   struct Case {
     std::string answer;

@@ -178,8 +178,9 @@ TEST_F(PortTest, HangUpInTheMiddleOfAnAnswer) {
   EXPECT_LE(got.size(), 20u);
   EXPECT_EQ(got, Bytes(blocks.begin(), blocks.begin() + static_cast<long>(got.size())));
 
-  // Nothing blocks or breaks on the dead line.
+  // Nothing blocks or breaks on the dead line, and the port says it is gone.
   EXPECT_EQ(port->BytesWaiting(), 0);
+  EXPECT_TRUE(port->Failed());
   std::uint8_t b = 0;
   EXPECT_EQ(port->ReadBytes(&b, 1), 0);
   EXPECT_EQ(Send(*port, {sim::kReadCommand}), 0);
@@ -211,6 +212,43 @@ TEST_F(PortTest, OpenIsExclusiveUntilClosed) {
   ASSERT_NE(port, nullptr);
   Send(*port, {sim::kReadCommand});
   EXPECT_EQ(AwaitWaiting(*port, 57), 57);
+}
+
+// The far end closed (a device unplugged): every call returns at once, and
+// the port stays failed. A live line never counts as failed, also when idle.
+TEST_F(PortTest, ClosedFarEndFailsThePortForGood) {
+  EXPECT_EQ(port->BytesWaiting(), 0);
+  std::uint8_t b = 0;
+  EXPECT_EQ(port->ReadBytes(&b, 1), 0);
+  EXPECT_FALSE(port->Failed());
+  EXPECT_FALSE(port->TakeLineError());  // a pseudo-terminal keeps no error counts
+
+  dev.Stop();
+  const auto start = Clock::now();
+  EXPECT_EQ(port->BytesWaiting(), 0);
+  EXPECT_TRUE(port->Failed());
+  EXPECT_EQ(port->ReadBytes(&b, 1), 0);
+  EXPECT_EQ(Send(*port, {sim::kReadCommand}), 0);
+  EXPECT_EQ(port->Purge(), 0);
+  EXPECT_FALSE(port->TakeLineError());
+  EXPECT_TRUE(port->Failed());
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+}
+
+// Another program's exclusive line stays theirs, also for root (whom the flag
+// does not stop): the open fails and their flag is left set.
+TEST_F(PortTest, LineMadeExclusiveBySomeoneElseIsNotTaken) {
+  port.reset();
+  const int fd = open(dev.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+  EXPECT_EQ(OpenPort(dev.PortPath(), kDeviceQueueSize, kDeviceQueueSize), nullptr);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  ASSERT_EQ(ioctl(fd, TIOCNXCL), 0);
+  close(fd);
+  EXPECT_NE(OpenPort(dev.PortPath(), kDeviceQueueSize, kDeviceQueueSize), nullptr);
 }
 
 TEST(PortOpenTest, NamesThatDoNotOpen) {

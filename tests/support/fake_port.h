@@ -69,11 +69,21 @@ class ScriptedPort : public SerialPort {
     return n;
   }
 
+  // A line error reported once the clock reaches lineErrorAtMs.
+  bool TakeLineError() override {
+    if (lineErrorAtMs < 0 || lineErrorAtMs > clock_.elapsedMs) return false;
+    lineErrorAtMs = -1;
+    return true;
+  }
+  bool Failed() const override { return failed; }
+
   // Bytes scripted but not read yet (arrived or not).
   size_t Remaining() const { return pending_.size(); }
 
   std::vector<std::uint8_t> written;
   int writeLimit = -1;  // >= 0: at most this many bytes of each write go out
+  long long lineErrorAtMs = -1;
+  bool failed = false;
   int polls = 0;
   int bytesRead = 0;
   int purged = 0;

@@ -35,9 +35,19 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
   DCB reported;
   std::memset(&reported, 0xA5, sizeof(reported));
   reported.DCBlength = sizeof(reported);
+  // The worst an earlier program can leave behind.
   reported.fOutxCtsFlow = TRUE;
   reported.fRtsControl = RTS_CONTROL_HANDSHAKE;
   reported.fParity = FALSE;
+  reported.fBinary = FALSE;
+  reported.fOutX = TRUE;
+  reported.fInX = TRUE;
+  reported.fNull = TRUE;
+  reported.fErrorChar = TRUE;
+  reported.fAbortOnError = TRUE;
+  reported.fOutxDsrFlow = TRUE;
+  reported.fDsrSensitivity = TRUE;
+  reported.fDtrControl = DTR_CONTROL_ENABLE;
 
   DCB dcb = reported;
   win32::ApplyDeviceLineSettings(dcb);
@@ -49,6 +59,11 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
   EXPECT_EQ(dcb.fParity, static_cast<DWORD>(TRUE));
   EXPECT_EQ(dcb.fOutxCtsFlow, static_cast<DWORD>(FALSE));
   EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
+  EXPECT_EQ(dcb.fBinary, static_cast<DWORD>(TRUE));
+  const DWORD off[] = {dcb.fOutX,         dcb.fInX,         dcb.fNull,          dcb.fErrorChar,
+                       dcb.fAbortOnError, dcb.fOutxDsrFlow, dcb.fDsrSensitivity};
+  for (DWORD flag : off) EXPECT_EQ(flag, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
 
   // Everything else stays as the driver said.
   DCB expected = reported;
@@ -59,6 +74,9 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
   expected.fParity = dcb.fParity;
   expected.fOutxCtsFlow = dcb.fOutxCtsFlow;
   expected.fRtsControl = dcb.fRtsControl;
+  expected.fBinary = TRUE;
+  expected.fOutX = expected.fInX = expected.fNull = expected.fErrorChar = FALSE;
+  expected.fAbortOnError = expected.fOutxDsrFlow = expected.fDsrSensitivity = FALSE;
   EXPECT_EQ(std::memcmp(&dcb, &expected, sizeof(DCB)), 0);
 }
 
