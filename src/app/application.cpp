@@ -23,11 +23,8 @@ constexpr int kFieldCursor[11] = {3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13};
 Application::Application(Platform platform) : platform_(std::move(platform)) {}
 
 void Application::DiscoverPorts(const std::vector<std::string>& candidates) {
-  for (const std::string& name : candidates) {
-    PortHandle probe = platform_.openPort(name, kProbeQueueSize, kProbeQueueSize);
-    if (!probe) continue;
-    platform_.display.AddPortEntry(name);
-    ClosePort(probe);
+  for (const PortSurvey& port : platform_.surveyPorts(candidates)) {
+    if (port.listed) platform_.display.AddPortEntry(port.name);
   }
   platform_.display.SelectPortEntry(0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/port_candidates.h"
 #include "link/serial_port.h"
 
 namespace qv {
@@ -13,13 +14,15 @@ class Display;
 class Sleeper;
 
 using PortOpener = std::function<PortHandle(const std::string& name, int inQueue, int outQueue)>;
+using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<std::string>& names)>;
 
 // What the program needs from the outside world.
 struct Platform {
   Display& display;
   Sleeper& sleeper;
-  PortOpener openPort;        // OpenPort in the program, fakes in tests
-  std::string captureFolder;  // where oscillograms go, ending with the separator
+  PortOpener openPort;                     // OpenPort in the program, fakes in tests
+  std::string captureFolder;               // where oscillograms go, ending with the separator
+  PortSurveyor surveyPorts = SurveyPorts;  // discovery; fakes in tests
 };
 
 // The program without its window: the state, start-up's port discovery, and
@@ -28,8 +31,9 @@ class Application {
  public:
   explicit Application(Platform platform);
 
-  // Lists in the port list every candidate that opens (each closed again at
-  // once), in the given order, and selects the first entry without opening it.
+  // Lists in the port list every candidate that the survey lists (see
+  // SurveyPorts: no other program's port is disturbed), in the given order,
+  // and selects the first entry without opening it.
   void DiscoverPorts(const std::vector<std::string>& candidates);
 
   // Runs the action of the control that raised an event. Returns false when

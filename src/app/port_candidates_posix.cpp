@@ -1,8 +1,337 @@
-#include <sys/stat.h>
+// Port discovery on Linux. Opening a terminal raises its modem lines, and
+// setting it up changes the line for whoever else uses it, so discovery opens
+// nothing: it reads what the system shows about each node instead. A process
+// of another user is invisible to a user who is not root; what cannot be seen
+// is not guessed at.
 
-#include "app/port_candidates.h"
+#include "app/port_candidates_posix.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 
 namespace qv {
+
+namespace posix {
+namespace {
+
+// Device numbers of the pseudo-terminal multiplexer and of the slaves.
+constexpr unsigned kPtmxMajor = 5;
+constexpr unsigned kPtmxMinor = 2;
+constexpr unsigned kPtsFirstMajor = 136;
+constexpr unsigned kPtsLastMajor = 143;
+
+// One candidate's node, as stat shows it through any symbolic link.
+struct Node {
+  std::string name;  // as given
+  std::string path;  // what would be opened
+  std::string real;  // the node itself, links resolved
+  struct stat info {};
+};
+
+std::string DevicePath(const std::string& name) {
+  return name.find('/') == std::string::npos ? "/dev/" + name : name;
+}
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsPtySlave(const struct stat& info) {
+  const unsigned major = ::major(info.st_rdev);
+  return major >= kPtsFirstMajor && major <= kPtsLastMajor;
+}
+
+int PtyIndex(const struct stat& info) {
+  return static_cast<int>((::major(info.st_rdev) - kPtsFirstMajor) * 256 + ::minor(info.st_rdev));
+}
+
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::optional<int> ParseNumber(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || errno != 0 || value < 0 || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<int> ParsePid(const std::string& text) {
+  const std::optional<int> pid = ParseNumber(text);
+  return pid && *pid > 0 ? pid : std::nullopt;
+}
+
+// "minicom (pid 1234)", or "pid 1234" when the process hides its name.
+std::string DescribeProcess(const SystemView& view, int pid) {
+  const std::string name = FirstLine(view.proc + "/" + std::to_string(pid) + "/comm");
+  const std::string id = "pid " + std::to_string(pid);
+  return name.empty() ? id : name + " (" + id + ")";
+}
+
+std::string DescribeProcesses(const SystemView& view, const std::set<int>& pids) {
+  std::string text;
+  for (int pid : pids) text += (text.empty() ? "" : ", ") + DescribeProcess(view, pid);
+  return text;
+}
+
+bool ProcessAlive(int pid) {
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Who holds which terminal open, from one pass over every process's
+// descriptors this user may read.
+struct Holders {
+  std::map<dev_t, std::set<int>> openers;  // terminal device -> processes
+  std::map<int, std::set<int>> masters;    // pseudo-terminal index -> processes with its master
+};
+
+std::optional<int> MasterIndex(const std::string& fdinfoPath) {
+  std::ifstream in(fdinfoPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("tty-index:", 0) == 0) return ParseNumber(line.substr(10));
+  }
+  return std::nullopt;
+}
+
+void ScanDescriptors(const SystemView& view, int pid, Holders& holders) {
+  const std::string base = view.proc + "/" + std::to_string(pid);
+  DIR* dir = opendir((base + "/fd").c_str());
+  if (dir == nullptr) return;  // another user's process: not ours to see
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat info {};
+    if (stat((base + "/fd/" + entry->d_name).c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+      continue;
+    }
+    if (::major(info.st_rdev) == kPtmxMajor && ::minor(info.st_rdev) == kPtmxMinor) {
+      if (auto index = MasterIndex(base + "/fdinfo/" + entry->d_name)) {
+        holders.masters[*index].insert(pid);
+      }
+      continue;
+    }
+    holders.openers[info.st_rdev].insert(pid);
+  }
+  closedir(dir);
+}
+
+Holders ScanHolders(const SystemView& view) {
+  Holders holders;
+  DIR* dir = opendir(view.proc.c_str());
+  if (dir == nullptr) return holders;
+  while (const dirent* entry = readdir(dir)) {
+    if (auto pid = ParsePid(entry->d_name); pid && std::to_string(*pid) == entry->d_name) {
+      ScanDescriptors(view, *pid, holders);
+    }
+  }
+  closedir(dir);
+  return holders;
+}
+
+// Other processes that hold the terminal open, not counting the ones that
+// hold its pseudo-terminal master: those are its device end.
+std::string OpenedBy(const SystemView& view, const Node& node, const Holders& holders) {
+  const auto found = holders.openers.find(node.info.st_rdev);
+  if (found == holders.openers.end()) return "";
+  std::set<int> others = found->second;
+  others.erase(getpid());  // the port this program has open is the chosen one
+  if (IsPtySlave(node.info)) {
+    const auto masters = holders.masters.find(PtyIndex(node.info));
+    if (masters != holders.masters.end()) {
+      for (int pid : masters->second) others.erase(pid);
+    }
+  }
+  return others.empty() ? "" : "in use by " + DescribeProcesses(view, others);
+}
+
+// An flock on the node (any name that leads to it), from the kernel's lock
+// table: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF", where 00:05:87 is
+// the file system's device (hex) and the inode.
+std::string LockedBy(const SystemView& view, const Node& node) {
+  std::ifstream in(view.proc + "/locks");
+  std::string line;
+  std::set<int> pids;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, type, mode, access, pid, where;
+    fields >> id >> type;
+    if (type == "->") continue;  // a waiter, not a holder
+    fields >> mode >> access >> pid >> where;
+    unsigned fsMajor = 0, fsMinor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &fsMajor, &fsMinor, &inode) != 3) continue;
+    if (makedev(fsMajor, fsMinor) != node.info.st_dev || inode != node.info.st_ino) continue;
+    const std::optional<int> holder = ParsePid(pid);
+    if (!holder) return "locked by another program";  // an open file description lock
+    if (*holder != getpid()) pids.insert(*holder);
+  }
+  return pids.empty() ? "" : "locked by " + DescribeProcesses(view, pids);
+}
+
+// The process a UUCP lock file names: ten ASCII digits, or (older tools) a
+// binary int.
+std::optional<int> LockFilePid(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (content.size() == sizeof(int)) {
+    int pid = 0;
+    content.copy(reinterpret_cast<char*>(&pid), sizeof pid);
+    if (pid > 0) return pid;
+  }
+  return ParsePid(content);
+}
+
+// A UUCP lock file LCK..NAME naming a live process other than this one.
+std::string UucpLockedBy(const SystemView& view, const Node& node) {
+  std::set<std::string> names{BaseName(node.path), BaseName(node.real)};
+  for (const std::string& dir : view.lockDirs) {
+    for (const std::string& name : names) {
+      const std::string path = dir + "/LCK.." + name;
+      const std::optional<int> pid = LockFilePid(path);
+      if (!pid || *pid == getpid() || !ProcessAlive(*pid)) continue;  // none, ours or stale
+      return "locked by " + DescribeProcess(view, *pid) + ": " + path;
+    }
+  }
+  return "";
+}
+
+std::string GroupName(gid_t gid) {
+  const group* g = getgrgid(gid);
+  return g != nullptr ? g->gr_name : std::to_string(gid);
+}
+
+bool InGroup(gid_t gid) {
+  if (getegid() == gid) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<size_t>(i)] == gid) return true;
+  }
+  return false;
+}
+
+std::string PermissionReason(const Node& node) {
+  if (access(node.path.c_str(), R_OK | W_OK) == 0) return "";
+  const gid_t gid = node.info.st_gid;
+  const bool groupMayUse = (node.info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  if (groupMayUse && !InGroup(gid)) {
+    return "permission denied: group " + GroupName(gid) + ", and you are not in it";
+  }
+  const passwd* owner = getpwuid(node.info.st_uid);
+  return "permission denied: only " +
+         (owner != nullptr ? std::string(owner->pw_name) : std::to_string(node.info.st_uid)) +
+         (groupMayUse ? " and group " + GroupName(gid) : std::string()) + " may use it";
+}
+
+// What stands between the name and an open: "" when the node is a terminal
+// this user may use; `node` is filled in where it exists.
+std::string NodeReason(const std::string& name, Node& node) {
+  node.name = name;
+  node.path = DevicePath(name);
+  if (stat(node.path.c_str(), &node.info) != 0) {
+    return errno == EACCES ? "permission denied: cannot reach " + node.path : "no such node";
+  }
+  if (!S_ISCHR(node.info.st_mode)) return "not a terminal device";
+  char real[PATH_MAX];
+  node.real = realpath(node.path.c_str(), real) != nullptr ? real : node.path;
+  return PermissionReason(node);
+}
+
+// The whole verdict on one candidate; `holders` is the shared scan.
+std::string Reason(const SystemView& view, const std::string& name, const Holders& holders) {
+  Node node;
+  if (std::string reason = NodeReason(name, node); !reason.empty()) return reason;
+  // A pseudo-terminal's device is whatever holds its master (the simulated
+  // device, an emulator); the node only exists while that is open.
+  if (!IsPtySlave(node.info)) {
+    if (std::string reason = MissingDeviceReason(view.sys, BaseName(node.real)); !reason.empty()) {
+      return reason;
+    }
+  }
+  for (auto check : {LockedBy, UucpLockedBy}) {
+    if (std::string reason = check(view, node); !reason.empty()) return reason;
+  }
+  return OpenedBy(view, node, holders);
+}
+
+}  // namespace
+
+std::string MissingDeviceReason(const std::string& sysRoot, const std::string& kernelName) {
+  const std::string base = sysRoot + "/class/tty/" + kernelName;
+  struct stat info {};
+  if (stat((base + "/device").c_str(), &info) != 0) return "no device behind it";
+  // Every ttyS node has a device; an unused one has a UART of unknown type.
+  if (kernelName.rfind("ttyS", 0) == 0) {
+    const std::string type = FirstLine(base + "/type");
+    if (type.empty() || type == "0") return "no device behind it (UART type unknown)";
+  }
+  return "";
+}
+
+std::vector<PortSurvey> SurveyPorts(const SystemView& view,
+                                    const std::vector<std::string>& candidates) {
+  const Holders holders = ScanHolders(view);
+  std::vector<PortSurvey> surveys;
+  for (const std::string& name : candidates) {
+    std::string reason = Reason(view, name, holders);
+    const bool listed = reason.empty();
+    surveys.push_back({name, listed, std::move(reason)});
+  }
+  return surveys;
+}
+
+std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name) {
+  const std::string path = DevicePath(name);
+  const Holders holders = ScanHolders(view);
+  const std::string reason = Reason(view, name, holders);
+  if (reason == "no such node") {
+    return path + " does not exist: check that the device is plugged in and its name is right";
+  }
+  if (reason == "not a terminal device") return path + " is not a serial port";
+  if (reason.rfind("permission denied: group ", 0) == 0) {
+    const std::string group = reason.substr(25, reason.find(',') - 25);
+    return path + ": " + reason + "; add yourself (sudo adduser $USER " + group +
+           ") and log in again";
+  }
+  if (reason.rfind("permission denied", 0) == 0) return path + ": " + reason;
+  if (reason.rfind("no device behind it", 0) == 0) {
+    return path + ": " + reason + "; check that the device is plugged in";
+  }
+  if (!reason.empty()) return path + " is " + reason + "; close that program first";
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    const auto found = holders.openers.find(info.st_rdev);
+    if (found != holders.openers.end() && found->second.count(getpid()) != 0) {
+      return path + " is already open in this program";
+    }
+  }
+  return path +
+         " could not be opened: another program may hold it where this user cannot see, "
+         "or it refused the device's line settings (19200 8N1)";
+}
+
+}  // namespace posix
 
 std::vector<std::string> PortCandidates() {
   std::vector<std::string> names;
@@ -15,6 +344,14 @@ std::vector<std::string> PortCandidates() {
     }
   }
   return names;
+}
+
+std::vector<PortSurvey> SurveyPorts(const std::vector<std::string>& candidates) {
+  return posix::SurveyPorts(posix::SystemView{}, candidates);
+}
+
+std::string ExplainPortOpenFailure(const std::string& name) {
+  return posix::ExplainPortOpenFailure(posix::SystemView{}, name);
 }
 
 }  // namespace qv

@@ -35,6 +35,17 @@ class FakePorts {
       return std::make_unique<Port>(it->second, clock_, name, open_);
     };
   }
+  // Discovery's view: a device that exists and is not open is listed.
+  PortSurveyor Surveyor() {
+    return [this](const std::vector<std::string>& names) {
+      std::vector<PortSurvey> surveys;
+      for (const std::string& name : names) {
+        std::string reason = devices_.count(name) ? "" : "no such port";
+        surveys.push_back({name, reason.empty(), reason});
+      }
+      return surveys;
+    };
+  }
   std::vector<std::pair<int, int>> queueSizes;
 
  private:
@@ -61,7 +72,7 @@ class ApplicationTest : public ::testing::Test {
         ports(sleeper) {
     std::filesystem::create_directories(folder);
     app = std::make_unique<Application>(
-        Platform{display, sleeper, ports.Opener(), folder.string() + "/"});
+        Platform{display, sleeper, ports.Opener(), folder.string() + "/", ports.Surveyor()});
   }
   ~ApplicationTest() override {
     app.reset();
@@ -89,16 +100,14 @@ class ApplicationTest : public ::testing::Test {
   std::unique_ptr<Application> app;
 };
 
-TEST_F(ApplicationTest, DiscoveryListsThePortsThatOpenAndOpensNone) {
+TEST_F(ApplicationTest, DiscoveryListsWhatTheSurveyListsAndOpensNone) {
   ports.Add("COM3");
   ports.Add("COM7");
   app->DiscoverPorts({"COM1", "COM3", "COM5", "COM7"});
   EXPECT_EQ(display.portEntries, (std::vector<std::string>{"COM3", "COM7"}));
   EXPECT_EQ(display.selectedPort, 0);
-  EXPECT_FALSE(ports.IsOpen("COM3"));
+  EXPECT_TRUE(ports.queueSizes.empty());
   EXPECT_EQ(S().link.Connected, 0);
-  for (auto [in, out] : ports.queueSizes)
-    EXPECT_EQ(std::make_pair(in, out), std::make_pair(255, 255));
 }
 
 TEST_F(ApplicationTest, WithoutAPortEveryDeviceActionSaysSo) {

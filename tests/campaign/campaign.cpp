@@ -888,7 +888,15 @@ void Sequence::Run() {
   SetUpDevice();
   app_ = std::make_unique<Application>(Platform{
       display_, clock_, [this](const std::string& name, int, int) { return OpenPort(name); },
-      folder_.string() + "/"});
+      folder_.string() + "/",
+      [](const std::vector<std::string>& names) {
+        std::vector<PortSurvey> surveys;
+        for (const std::string& name : names) {
+          const bool free = name == "COM1" || name == "COM2";
+          surveys.push_back({name, free, free ? "" : "no such port"});
+        }
+        return surveys;
+      }});
   app_->DiscoverPorts({"COM1", "COM2", "COM9"});
   // COM9 is listed although it will not open when chosen.
   display_.AddPortEntry("COM9");
