@@ -1,17 +1,16 @@
 // Time from start-up to the window being shown, with every candidate port of
-// the system probed, on Qt's offscreen platform. Runs start-up several times
+// the system surveyed, on Qt's offscreen platform. Runs start-up several times
 // in one process and prints the first (cold) and the median of the rest.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/gui/program.h"
 #include "app/port_candidates.h"
-#include "link/serial_port.h"
-#include "sim/pty_device.h"
 #include "ui/qt/main_window.h"
 
 int main(int argc, char** argv) {
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
   const double cold = ms.front();
   std::vector<double> warm(ms.begin() + 1, ms.end());
   std::sort(warm.begin(), warm.end());
-  std::printf("candidates probed: %zu (ttyUSB/ttyACM/ttyS nodes present in /dev)\n",
+  std::printf("candidates surveyed: %zu (ttyUSB/ttyACM/ttyS nodes present in /dev)\n",
               qv::PortCandidates().size());
   std::printf("QApplication ready after %lld ms\n", static_cast<long long>(qtReady));
   std::printf("start-up to window shown: first %.1f ms, median of next %zu %.1f ms\n", cold,
@@ -45,27 +44,22 @@ int main(int argc, char** argv) {
               static_cast<double>(qtReady) + cold);
 
   // Few nodes exist on this machine; what a fully populated /dev would cost:
-  // every name probed, and one successful open and close measured on a
-  // pseudo-terminal, times the number of names.
-  QElapsedTimer timer;
-  timer.start();
-  int names = 0;
+  // the survey of every name (it opens none: missing names cost a failed
+  // stat each, present ones a few reads of /sys and /proc, and the scan of
+  // every process's descriptors is made once for all).
+  std::vector<std::string> names;
   for (const char* family : {"ttyUSB", "ttyACM", "ttyS"}) {
-    for (int n = 0; n < 55; ++n, ++names) {
-      qv::PortHandle port = qv::OpenPort(family + std::to_string(n), 255, 255);
-    }
+    for (int n = 0; n < 55; ++n) names.push_back(family + std::to_string(n));
   }
-  const double allNames = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  qv::sim::PtyDevice device;
-  double perOpen = 0;
-  if (device.Start()) {
-    timer.restart();
-    for (int i = 0; i < 50; ++i) qv::PortHandle port = qv::OpenPort(device.PortPath(), 255, 255);
-    perOpen = static_cast<double>(timer.nsecsElapsed()) / 1e6 / 50;
+  std::vector<double> survey;
+  for (int run = 0; run < 11; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    qv::SurveyPorts(names);
+    survey.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
-  std::printf(
-      "probing all %d names as they stand: %.1f ms; one open+close of a port: %.3f ms,"
-      " so %d present ports would add about %.1f ms\n",
-      names, allNames, perOpen, names, perOpen * names);
+  std::sort(survey.begin(), survey.end());
+  std::printf("surveying all %zu names (nothing opened): median of %zu runs %.1f ms\n",
+              names.size(), survey.size(), survey[survey.size() / 2]);
   return 0;
 }

@@ -119,10 +119,15 @@ void ScanDescriptors(const SystemView& view, int pid, Holders& holders) {
   if (dir == nullptr) return;  // another user's process: not ours to see
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
-    struct stat info {};
-    if (stat((base + "/fd/" + entry->d_name).c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+    // Only what lies in /dev is looked at closer: a stat of a file on a
+    // network or user-space file system could hang.
+    const std::string fd = base + "/fd/" + entry->d_name;
+    char target[16] = {};
+    if (readlink(fd.c_str(), target, sizeof target - 1) < 5 || std::string(target, 5) != "/dev/") {
       continue;
     }
+    struct stat info {};
+    if (stat(fd.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) continue;
     if (::major(info.st_rdev) == kPtmxMajor && ::minor(info.st_rdev) == kPtmxMinor) {
       if (auto index = MasterIndex(base + "/fdinfo/" + entry->d_name)) {
         holders.masters[*index].insert(pid);
