@@ -601,6 +601,9 @@ TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
     ASSERT_NE(a, nullptr) << control;
     EXPECT_EQ(a->text(QAccessible::Name), QString(name)) << control;
   }
+  for (int option : {ctl::kBlockOption1, ctl::kFieldOptionLast}) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(W(option))->role(), QAccessible::RadioButton);
+  }
 }
 
 QStringList LabelsOf(QAccessibleInterface* a) {

@@ -1,6 +1,7 @@
 #include "ui/qt/main_window.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -55,6 +56,30 @@ class OptionButtonStyle : public QProxyStyle {
   }
 };
 
+// An option button that is a tab stop of its own whatever is checked, and
+// that the focus moves to without checking it. Qt lets only the checked button
+// of an exclusive group keep its tab stop (fixed up as a button takes the
+// focus) and makes the arrow keys check the button they move to.
+class OptionButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override { QWidget::focusInEvent(event); }
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        event->ignore();
+        return;
+      default:
+        QRadioButton::keyPressEvent(event);
+    }
+  }
+};
+
 // Where the nearest control to the right of `spec` that shares some of its
 // rows begins (the client area's edge when none does).
 int FreeRightEdge(const ControlSpec& spec) {
@@ -84,7 +109,15 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
 
   DescribeValueControls();
 
-  optionGroups_ = OptionGroups();
+  // All option buttons share one parent, so each group needs its own
+  // QButtonGroup to keep a choice in one group from clearing the other.
+  for (const auto& members : OptionGroups()) {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (int number : members) {
+      if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
+    }
+  }
   qApp->installEventFilter(this);
 }
 
@@ -156,17 +189,9 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
       widget = new GroupFrame(this);
       break;
     case ControlKind::kOptionButton: {
-      auto* button = new QRadioButton(Caption(spec), this);
+      auto* button = new OptionButton(Caption(spec), this);
       button->setStyle(optionStyle_);
-      // Every option button is a tab stop of its own, and moving the focus
-      // checks none: Qt's exclusive groups (QButtonGroup or auto-exclusive
-      // siblings) let only the checked button take the focus by Tab and make
-      // the arrow keys check, so the groups are kept here (ChooseOption).
-      button->setAutoExclusive(false);
-      connect(button, &QRadioButton::clicked, this, [this, number] {
-        ChooseOption(number);
-        Raise(number);
-      });
+      connect(button, &QRadioButton::clicked, this, [this, number] { Raise(number); });
       widget = button;
       break;
     }
@@ -197,17 +222,6 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
   widget->setGeometry(spec.x, spec.y, width, spec.height);
   if (spec.kind == ControlKind::kFrame) widget->lower();
   controls_[static_cast<size_t>(number)] = widget;
-}
-
-void MainWindow::ChooseOption(int number) {
-  for (const auto& group : optionGroups_) {
-    if (std::find(group.begin(), group.end(), number) == group.end()) continue;
-    for (int member : group) {
-      if (auto* button = qobject_cast<QRadioButton*>(Control(member))) {
-        button->setChecked(member == number);
-      }
-    }
-  }
 }
 
 QWidget* MainWindow::Control(int number) const {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "ui/controls.h"
 #include "ui/qt/fonts.h"
@@ -70,11 +69,8 @@ class MainWindow : public QWidget {
   void DescribeValueControls();
   void DescribeGrid(int firstCell, std::span<const int> columns, int rowsHeading, int firstRow);
   void Raise(int event);
-  // Checks option button `number` and clears the others of its group.
-  void ChooseOption(int number);
 
   std::array<QWidget*, ctl::kControlCount> controls_{};
-  std::vector<std::vector<int>> optionGroups_;
   std::deque<int> pending_;
   bool dispatching_ = false;
   int running_ = kNoEvent;  // the event whose handler runs
