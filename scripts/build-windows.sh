@@ -31,7 +31,8 @@ cmake -S "$root" -B "$release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86
   -DQV_BUILD_UI=OFF -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
 
 # The programs this tree defines, and the kind of each.
-has_target() { cmake --build "$release" --target help | grep -qx "\.\.\. $1"; }
+known_targets=$(cmake --build "$release" --target help)
+has_target() { grep -qx "\.\.\. $1" <<<"$known_targets"; }
 programs=()
 has_target du-vozizir || { say "this tree defines no Windows program du-vozizir"; exit 1; }
 programs+=(du-vozizir:windows)
