@@ -33,7 +33,8 @@ jobs=${JOBS:-$(nproc)}
 device_com=7
 silent_com=8
 paced_com=9
-# Longest time one Windows program may run under Wine.
+# Longest time the benchmark, and each test program that sets no limit of
+# its own, may run under Wine.
 program_timeout=300
 
 say() { echo "test-windows: $*"; }
