@@ -159,6 +159,7 @@ Answer Engine::Shape(std::uint8_t command, std::shared_ptr<const Bytes> answer,
   std::stable_sort(a.pauses.begin(), a.pauses.end(),
                    [](const Pause& x, const Pause& y) { return x.before < y.before; });
   if (faults.hangUpAfter >= 0) a.hangUpAfter = std::min(faults.hangUpAfter, size);
+  a.endless = faults.endless && size > 0;
   return a;
 }
 

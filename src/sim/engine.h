@@ -60,6 +60,10 @@ struct Faults {
   std::vector<Pause> pauses{};
   std::vector<int> zeroAt{};  // bytes sent as 0x00 instead
   int hangUpAfter = -1;  // >= 0: the line is closed once this many bytes went out (0: before any)
+  // The answer starts over each time it has gone out, without end: a device
+  // that never stops sending. Only a new command (whose answer follows), a
+  // hang-up or the device's end stop it.
+  bool endless = false;
 
   bool operator==(const Faults&) const = default;
 };
@@ -71,6 +75,7 @@ struct Answer {
   int delayMs = 0;
   std::vector<Pause> pauses;  // sorted by position, positions within bytes (or == size)
   int hangUpAfter = -1;       // as in Faults; <= bytes->size()
+  bool endless = false;       // as in Faults
 };
 
 struct EngineOptions {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,8 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
-#include <vector>
+#include <cstring>
 
 namespace qv::sim {
 namespace {
@@ -47,14 +47,6 @@ bool MakeRaw(int fd) {
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-// An answer on its way out.
-struct Outgoing {
-  Answer answer;
-  size_t pos = 0;    // bytes sent
-  size_t pause = 0;  // pauses taken
-  bool started = false;
-};
-
 }  // namespace
 
 PtyDevice::PtyDevice(PtyOptions options) : options_(std::move(options)), engine_(options_.engine) {}
@@ -64,31 +56,20 @@ PtyDevice::~PtyDevice() {
 }
 
 bool PtyDevice::Start() {
-  if (master_ >= 0 || hungUp_) return false;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return false;
-  char name[128];
+  if (master_ >= 0 || hungUp_ || thread_.joinable()) return false;
   int wake[2] = {-1, -1};
-  bool ok = fcntl(master, F_SETFD, FD_CLOEXEC) == 0 &&
-            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) == 0 &&
-            grantpt(master) == 0 && unlockpt(master) == 0 &&
-            ptsname_r(master, name, sizeof name) == 0 && MakeRaw(master) &&
-            pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0;
-  // Holding the slave open keeps the master from seeing a hang-up each time
-  // the host closes its port, and lets a hang-up fault see what the host has
-  // not read yet.
-  const int slave = ok ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
-  if (!ok || slave < 0) {
-    close(master);
-    if (wake[0] >= 0) close(wake[0]);
-    if (wake[1] >= 0) close(wake[1]);
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  master_ = master;
-  slave_ = slave;
   wakeRead_ = wake[0];
   wakeWrite_ = wake[1];
-  path_ = name;
+  if (!OpenLine() || !PointLink()) {
+    const int error = errno;
+    Stop();
+    errno = error;
+    return false;
+  }
   stop_ = false;
   thread_ = std::thread(&PtyDevice::Serve, this);
   return true;
@@ -106,9 +87,23 @@ void PtyDevice::Stop() {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
+  RemoveLink();
   std::lock_guard lock(waitMutex_);
   pendingAnswers_ = 0;
   progress_.notify_all();
+}
+
+void PtyDevice::HangUp() {
+  if (!thread_.joinable()) return;
+  hangUpWanted_ = true;
+  const char byte = 1;
+  while (write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+std::string PtyDevice::PortPath() const {
+  std::lock_guard lock(pathMutex_);
+  return path_;
 }
 
 bool PtyDevice::WaitForAnswers(int commands, int timeoutMs) {
@@ -118,117 +113,244 @@ bool PtyDevice::WaitForAnswers(int commands, int timeoutMs) {
   });
 }
 
+bool PtyDevice::WaitForComeBack(int times, int timeoutMs) {
+  std::unique_lock lock(waitMutex_);
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return comeBacks_ >= times && !hungUp_; });
+}
+
+// A new pseudo-terminal, raw, its slave held open by us.
+bool PtyDevice::OpenLine() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) {
+    failure_ = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  char name[128];
+  bool ok = fcntl(master, F_SETFD, FD_CLOEXEC) == 0 &&
+            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) == 0 &&
+            grantpt(master) == 0 && unlockpt(master) == 0 &&
+            ptsname_r(master, name, sizeof name) == 0 && MakeRaw(master);
+  // Holding the slave open keeps the master from seeing a hang-up each time
+  // the host closes its port, and lets a hang-up see what the host has not
+  // read yet.
+  const int slave = ok ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (!ok || slave < 0) {
+    failure_ = std::string("cannot set up a pseudo-terminal: ") + std::strerror(errno);
+    close(master);
+    return false;
+  }
+  master_ = master;
+  slave_ = slave;
+  std::lock_guard lock(pathMutex_);
+  path_ = name;
+  return true;
+}
+
+// Makes the link point at the current port in one step (a new link renamed
+// over the old one), so that a reader never finds the name missing.
+bool PtyDevice::PointLink() {
+  if (options_.link.empty()) return true;
+  struct stat st {};
+  if (lstat(options_.link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    errno = EEXIST;
+    failure_ = "cannot make the link " + options_.link + ": a file of that name exists";
+    return false;
+  }
+  const std::string fresh = options_.link + ".new";
+  unlink(fresh.c_str());
+  if (symlink(PortPath().c_str(), fresh.c_str()) != 0 ||
+      rename(fresh.c_str(), options_.link.c_str()) != 0) {
+    failure_ = "cannot make the link " + options_.link + ": " + std::strerror(errno);
+    unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+void PtyDevice::RemoveLink() {
+  if (options_.link.empty()) return;
+  struct stat st {};
+  if (lstat(options_.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(options_.link.c_str());
+}
+
+void PtyDevice::DrainWake() {
+  char bytes[64];
+  while (read(wakeRead_, bytes, sizeof bytes) > 0) {
+  }
+}
+
+// One line after another: a hang-up ends a line, and the device comes back
+// on a new one when it is to.
 void PtyDevice::Serve() {
-  std::deque<Outgoing> queue;
-  Clock::time_point resumeAt{};  // nothing goes out before this
-  Clock::time_point lineDue{};   // with line pacing: when the line is free again
-  std::vector<std::uint8_t> input(4096);
-
-  auto answered = [&] {
-    queue.pop_front();
-    std::lock_guard lock(waitMutex_);
-    --pendingAnswers_;
-    progress_.notify_all();
-  };
-
-  // The rest of the line's life after a hang-up fault: the host first gets
-  // the chance to take what already went out, since a hang-up throws away
-  // what it has not read.
-  auto hangUp = [&] {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options_.hangUpDrainLimitMs);
-    pollfd wake{wakeRead_, POLLIN, 0};
-    // The pseudo-terminal passes bytes on asynchronously: let them land first.
-    poll(&wake, 1, 10);
-    for (;;) {
-      int waiting = 0;
-      if (stop_ || ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0) break;
-      if (Clock::now() >= deadline) break;
-      poll(&wake, 1, 1);
-    }
-    close(master_);
-    close(slave_);
-    master_ = slave_ = -1;
+  input_.resize(4096);
+  while (ServeLine() && options_.comeBackAfterMs >= 0 && WaitAway(options_.comeBackAfterMs)) {
+    if (!OpenLine() || !PointLink()) break;
+    answersOnLine_ = 0;
     {
       std::lock_guard lock(waitMutex_);
-      hungUp_ = true;
-      pendingAnswers_ = 0;
+      hungUp_ = false;
+      ++comeBacks_;
       progress_.notify_all();
     }
-    while (!stop_) poll(&wake, 1, -1);
-  };
+    if (options_.onComeBack) options_.onComeBack(PortPath());
+  }
+  while (!stop_) WaitAway(-1);
+}
 
-  // Sends what may go out now; false once the line is gone.
-  auto pump = [&]() -> bool {
-    while (!queue.empty()) {
-      const auto now = Clock::now();
-      if (now < resumeAt) return true;
-      Outgoing& o = queue.front();
-      const Answer& a = o.answer;
-      if (!o.started) {
-        o.started = true;
-        if (options_.onAnswer) options_.onAnswer(a);
-        if (a.delayMs > 0) {
-          resumeAt = now + std::chrono::milliseconds(a.delayMs);
-          continue;
-        }
-      }
-      if (o.pause < a.pauses.size() && static_cast<size_t>(a.pauses[o.pause].before) == o.pos) {
-        resumeAt = now + std::chrono::milliseconds(a.pauses[o.pause++].ms);
-        continue;
-      }
-      if (a.hangUpAfter >= 0 && static_cast<size_t>(a.hangUpAfter) == o.pos) {
-        hangUp();
-        return false;
-      }
-      const Bytes& bytes = *a.bytes;
-      if (o.pos == bytes.size()) {
-        answered();
-        continue;
-      }
-      size_t end = bytes.size();
-      if (o.pause < a.pauses.size())
-        end = std::min(end, static_cast<size_t>(a.pauses[o.pause].before));
-      if (a.hangUpAfter >= 0) end = std::min(end, static_cast<size_t>(a.hangUpAfter));
-      if (options_.lineTime) end = std::min(end, o.pos + kLineChunk);
-      const ssize_t n = write(master_, bytes.data() + o.pos, end - o.pos);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return true;  // the host's side is full: wait for room
-      o.pos += static_cast<size_t>(n);
-      bytesSent_ += n;
-      if (options_.lineTime) {
-        lineDue = std::max(lineDue, now) + kLineTimePerByte * n;
-        resumeAt = lineDue;
-      }
-    }
-    return true;
-  };
-
+// Serves the current line until Stop() (false) or a hang-up (true).
+bool PtyDevice::ServeLine() {
   while (!stop_) {
-    const bool waiting = !queue.empty() && Clock::now() < resumeAt;
-    const bool sending = !queue.empty() && !waiting;
+    if (hangUpWanted_.exchange(false)) {
+      CloseLine();
+      return true;
+    }
+    const bool waiting = !queue_.empty() && Clock::now() < resumeAt_;
+    const bool sending = !queue_.empty() && !waiting;
     pollfd fds[2] = {
         {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0},
         {wakeRead_, POLLIN, 0},
     };
-    const int r = poll(fds, 2, waiting ? MsUntil(resumeAt) : -1);
-    if (r < 0 && errno != EINTR) break;
-    if (stop_ || (r > 0 && fds[1].revents != 0)) break;
+    const int r = poll(fds, 2, waiting ? MsUntil(resumeAt_) : -1);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 && fds[1].revents != 0) {
+      DrainWake();  // Stop() or HangUp(): both are looked at from here
+      continue;
+    }
     if (r > 0 && (fds[0].revents & POLLIN) != 0) {
-      const ssize_t n = read(master_, input.data(), input.size());
-      if (n > 0) {
-        std::lock_guard lock(waitMutex_);
-        auto answers = engine_.Feed(input.data(), static_cast<size_t>(n), NowMs());
-        pendingAnswers_ += static_cast<int>(answers.size());
-        for (auto& a : answers) queue.push_back(Outgoing{std::move(a)});
-        progress_.notify_all();
-      }
+      TakeCommands();
     } else if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
       // Not expected while the slave is held; never spin on it.
       pollfd wake{wakeRead_, POLLIN, 0};
       poll(&wake, 1, 10);
     }
-    if (!pump()) return;
+    if (!Pump()) {
+      CloseLine();
+      return true;
+    }
   }
+  return false;
+}
+
+// Feeds what the host sent to the engine and queues the answers.
+void PtyDevice::TakeCommands() {
+  const ssize_t n = read(master_, input_.data(), input_.size());
+  if (n <= 0) return;
+  std::lock_guard lock(waitMutex_);
+  auto answers = engine_.Feed(input_.data(), static_cast<size_t>(n), NowMs());
+  pendingAnswers_ += static_cast<int>(answers.size());
+  // A device that never stops sending stops when it hears a new command.
+  if (!answers.empty() && !queue_.empty() && queue_.back().answer.endless) {
+    queue_.back().answer.endless = false;
+  }
+  for (auto& a : answers) queue_.push_back(Outgoing{std::move(a)});
+  progress_.notify_all();
+}
+
+// Sends what may go out now; false once a hang-up fault is due.
+bool PtyDevice::Pump() {
+  while (!queue_.empty() && !hangUpWanted_) {
+    const auto now = Clock::now();
+    if (now < resumeAt_) return true;
+    Outgoing& o = queue_.front();
+    const Answer& a = o.answer;
+    if (!o.started) {
+      o.started = true;
+      if (options_.onAnswer) options_.onAnswer(a);
+      if (a.delayMs > 0) {
+        resumeAt_ = now + std::chrono::milliseconds(a.delayMs);
+        continue;
+      }
+    }
+    if (o.pause < a.pauses.size() && static_cast<size_t>(a.pauses[o.pause].before) == o.pos) {
+      resumeAt_ = now + std::chrono::milliseconds(a.pauses[o.pause++].ms);
+      continue;
+    }
+    if (a.hangUpAfter >= 0 && static_cast<size_t>(a.hangUpAfter) == o.pos) return false;
+    if (o.pos == a.bytes->size()) {
+      if (a.endless) {
+        o.pos = o.pause = 0;
+      } else {
+        Answered();
+      }
+      continue;
+    }
+    if (!SendSome(o, now)) return true;  // the host's side is full: wait for room
+  }
+  return true;
+}
+
+// Writes the next stretch of the answer up to its next pause or hang-up;
+// false when the host's side takes nothing now.
+bool PtyDevice::SendSome(Outgoing& o, Clock::time_point now) {
+  const Answer& a = o.answer;
+  const Bytes& bytes = *a.bytes;
+  size_t end = bytes.size();
+  if (o.pause < a.pauses.size()) end = std::min(end, static_cast<size_t>(a.pauses[o.pause].before));
+  if (a.hangUpAfter >= 0) end = std::min(end, static_cast<size_t>(a.hangUpAfter));
+  if (options_.lineTime) end = std::min(end, o.pos + kLineChunk);
+  ssize_t n;
+  do {
+    n = write(master_, bytes.data() + o.pos, end - o.pos);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  o.pos += static_cast<size_t>(n);
+  bytesSent_ += n;
+  if (options_.lineTime) {
+    lineDue_ = std::max(lineDue_, now) + kLineTimePerByte * n;
+    resumeAt_ = lineDue_;
+  }
+  return true;
+}
+
+void PtyDevice::Answered() {
+  queue_.pop_front();
+  if (options_.hangUpAfterAnswers > 0 && ++answersOnLine_ >= options_.hangUpAfterAnswers) {
+    hangUpWanted_ = true;
+  }
+  std::lock_guard lock(waitMutex_);
+  --pendingAnswers_;
+  progress_.notify_all();
+}
+
+// Ends the current line. The host first gets the chance to take what already
+// went out, since a hang-up throws away what it has not read.
+void PtyDevice::CloseLine() {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(options_.hangUpDrainLimitMs);
+  pollfd wake{wakeRead_, POLLIN, 0};
+  // The pseudo-terminal passes bytes on asynchronously: let them land first.
+  poll(&wake, 1, 10);
+  for (;;) {
+    int waiting = 0;
+    if (stop_ || ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0) break;
+    if (Clock::now() >= deadline) break;
+    poll(&wake, 1, 1);
+  }
+  close(master_);
+  close(slave_);
+  master_ = slave_ = -1;
+  queue_.clear();
+  resumeAt_ = lineDue_ = {};
+  hangUpWanted_ = false;
+  // Away for a while: the name goes with the device, as a USB node does.
+  if (options_.comeBackAfterMs != 0) RemoveLink();
+  std::lock_guard lock(waitMutex_);
+  hungUp_ = true;
+  pendingAnswers_ = 0;
+  progress_.notify_all();
+}
+
+// Sleeps `ms` milliseconds (< 0: until Stop()); false once Stop() was asked.
+bool PtyDevice::WaitAway(int ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+  while (!stop_) {
+    const int left = ms < 0 ? -1 : MsUntil(deadline);
+    if (ms >= 0 && left == 0) return true;
+    pollfd wake{wakeRead_, POLLIN, 0};
+    if (poll(&wake, 1, left) > 0) DrainWake();
+    hangUpWanted_ = false;  // nothing to hang up while away
+  }
+  return false;
 }
 
 }  // namespace qv::sim

@@ -16,28 +16,48 @@
 // Answers go out as fast as the pseudo-terminal takes them, unless lineTime
 // paces them like the real 19200-baud line.
 //
-// A hang-up fault closes the device side for good: the port then reads as
-// hung up, and this object only waits for Stop(). Start a new one to go on.
+// A hang-up (the engine's hangUpAfter fault, HangUp(), or hangUpAfterAnswers)
+// closes the device side: the port then reads as hung up. By default that is
+// for good, and this object only waits for Stop(). With comeBackAfterMs >= 0
+// the device behaves like a USB device unplugged and plugged in again: the
+// link (options.link) disappears at the hang-up and, after that many
+// milliseconds, a new pseudo-terminal is served and the link points at it.
+// The engine (blocks, faults, logs) carries over.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/engine.h"
 
 namespace qv::sim {
 
 struct PtyOptions {
-  EngineOptions engine;
+  EngineOptions engine{};
   // Pace answers like a 19200-baud line (about 0.52 ms a byte).
   bool lineTime = false;
   // Longest wait, before a hang-up, for the host to take the bytes already sent.
   int hangUpDrainLimitMs = 2000;
+  // A symbolic link kept pointing at the current port ("" for none). Only a
+  // symbolic link is ever replaced or removed there, never another file.
+  std::string link{};
+  // After a hang-up: < 0 stay hung up; else serve a new pseudo-terminal after
+  // this many milliseconds (0: at once, the link is re-pointed in one step).
+  int comeBackAfterMs = -1;
+  // > 0: hang up once this many answers of one line have gone out in full.
+  int hangUpAfterAnswers = 0;
   // Called on the serving thread when an answer starts to go out (qvsim's log).
-  std::function<void(const Answer&)> onAnswer;
+  std::function<void(const Answer&)> onAnswer{};
+  // Called on the serving thread with the new port's path when the device
+  // comes back.
+  std::function<void(const std::string&)> onComeBack{};
 };
 
 class PtyDevice {
@@ -47,14 +67,19 @@ class PtyDevice {
   PtyDevice(const PtyDevice&) = delete;
   PtyDevice& operator=(const PtyDevice&) = delete;
 
-  // Creates the pseudo-terminal and starts serving; false if that fails or it
-  // was started before.
+  // Creates the pseudo-terminal (and the link) and starts serving; false if
+  // that fails or it was started before. Failure() then says why.
   bool Start();
-  // Stops serving and closes the line; the port then reads as hung up.
+  // Stops serving, closes the line and removes the link; the port then reads
+  // as hung up.
   void Stop();
+  // Hangs up now, on demand (from any thread), as the hang-up fault would.
+  void HangUp();
 
-  // The path to open, e.g. "/dev/pts/3"; empty before Start().
-  const std::string& PortPath() const { return path_; }
+  // The path to open, e.g. "/dev/pts/3"; empty before Start(). It changes
+  // when the device comes back.
+  std::string PortPath() const;
+  const std::string& Failure() const { return failure_; }
 
   Engine& engine() { return engine_; }
 
@@ -62,25 +87,60 @@ class PtyDevice {
   // answer due has gone out (or the line hung up). False after `timeoutMs`:
   // a safety net against a test that would hang, not a timing check.
   bool WaitForAnswers(int commands, int timeoutMs = 10000);
+  // Waits until the device has come back `times` times in all (and is
+  // serving); false after `timeoutMs`.
+  bool WaitForComeBack(int times, int timeoutMs = 10000);
 
   bool HungUp() const { return hungUp_; }
+  int ComeBacks() const { return comeBacks_; }
   // Bytes written to the line so far.
   long long BytesSent() const { return bytesSent_; }
 
  private:
+  // An answer on its way out.
+  struct Outgoing {
+    Answer answer;
+    size_t pos = 0;    // bytes sent
+    size_t pause = 0;  // pauses taken
+    bool started = false;
+  };
+  using Clock = std::chrono::steady_clock;
+
+  bool OpenLine();
+  bool PointLink();
+  void RemoveLink();
   void Serve();
+  bool ServeLine();
+  void TakeCommands();
+  bool Pump();
+  bool SendSome(Outgoing& o, Clock::time_point now);
+  void Answered();
+  void CloseLine();
+  bool WaitAway(int ms);
+  void DrainWake();
 
   PtyOptions options_;
   Engine engine_;
-  std::string path_;
+  mutable std::mutex pathMutex_;
+  std::string path_;  // guarded by pathMutex_
+  std::string failure_;
   int master_ = -1;
   int slave_ = -1;  // held open so the line never sees a last close of the host's side
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> hangUpWanted_{false};
   std::atomic<bool> hungUp_{false};
+  std::atomic<int> comeBacks_{0};
   std::atomic<long long> bytesSent_{0};
+
+  // The serving thread's own: what is queued to go out, and its timing.
+  std::deque<Outgoing> queue_;
+  Clock::time_point resumeAt_{};  // nothing goes out before this
+  Clock::time_point lineDue_{};   // with line pacing: when the line is free again
+  int answersOnLine_ = 0;         // answers sent in full on the current line
+  std::vector<std::uint8_t> input_;
 
   std::mutex waitMutex_;
   std::condition_variable progress_;

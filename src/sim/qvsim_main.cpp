@@ -1,12 +1,13 @@
 // qvsim: the simulated qv device on a pseudo-terminal, for trying the program
-// by hand. Prints the port path (one line on standard output) and serves until
-// SIGINT or SIGTERM.
+// by hand. Prints the port path (one line on standard output, and one more
+// each time the device comes back) and serves until SIGINT or SIGTERM.
+// SIGUSR1 unplugs the device: the line hangs up, and with --come-back it
+// returns on a new pseudo-terminal, the --link following it.
 //
-//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--quiet] | --help
+//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time]
+//         [--hang-up-after K] [--come-back MS] [--quiet] | --help
 
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,10 +24,14 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--quiet]\n"
+    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time]\n"
+    "             [--hang-up-after K] [--come-back MS] [--quiet]\n"
     "  --link PATH        also make PATH a symbolic link to the port (removed on exit)\n"
     "  --osc-file N FILE  answer oscillogram N (1..6) with the bytes of FILE\n"
     "  --line-time        send at the pace of a 19200-baud line\n"
+    "  --hang-up-after K  hang up the line after every K answers\n"
+    "  --come-back MS     after a hang-up (also SIGUSR1), come back on a new port\n"
+    "                     after MS milliseconds; the link is gone meanwhile\n"
     "  --quiet            do not log the commands on standard error\n";
 
 struct Arguments {
@@ -34,7 +39,19 @@ struct Arguments {
   std::vector<std::pair<int, std::string>> oscFiles;
   bool lineTime = false;
   bool quiet = false;
+  int hangUpAfter = 0;
+  int comeBackMs = -1;
 };
+
+// A whole decimal number from `low` up; false for anything else.
+bool ParseCount(const char* text, long low, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || n < low || n > 100000000) return false;
+  out = static_cast<int>(n);
+  return true;
+}
 
 bool Parse(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
@@ -42,11 +59,14 @@ bool Parse(int argc, char** argv, Arguments& args) {
     if (a == "--link" && i + 1 < argc) {
       args.link = argv[++i];
     } else if (a == "--osc-file" && i + 2 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[i + 1], &end, 10);
-      if (*end != '\0' || n < 1 || n > 6) return false;
-      args.oscFiles.emplace_back(static_cast<int>(n), argv[i + 2]);
+      int n = 0;
+      if (!ParseCount(argv[i + 1], 1, n) || n > 6) return false;
+      args.oscFiles.emplace_back(n, argv[i + 2]);
       i += 2;
+    } else if (a == "--hang-up-after" && i + 1 < argc) {
+      if (!ParseCount(argv[++i], 1, args.hangUpAfter)) return false;
+    } else if (a == "--come-back" && i + 1 < argc) {
+      if (!ParseCount(argv[++i], 0, args.comeBackMs)) return false;
     } else if (a == "--line-time") {
       args.lineTime = true;
     } else if (a == "--quiet") {
@@ -95,11 +115,19 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   qv::sim::PtyOptions options;
   options.lineTime = args.lineTime;
+  options.link = args.link;
+  options.hangUpAfterAnswers = args.hangUpAfter;
+  options.comeBackAfterMs = args.comeBackMs;
   if (!args.quiet) options.onAnswer = LogAnswer;
+  options.onComeBack = [](const std::string& path) {
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+  };
   qv::sim::PtyDevice device(std::move(options));
   for (const auto& [n, file] : args.oscFiles) {
     qv::sim::Bytes bytes;
@@ -110,27 +138,18 @@ int main(int argc, char** argv) {
     device.engine().SetOscillogram(n, std::move(bytes));
   }
   if (!device.Start()) {
-    std::fprintf(stderr, "qvsim: cannot create a pseudo-terminal: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "qvsim: %s\n", device.Failure().c_str());
     return 1;
-  }
-
-  if (!args.link.empty()) {
-    // Only a link of our own making is ever replaced, never a real file.
-    struct stat st {};
-    if (lstat(args.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(args.link.c_str());
-    if (symlink(device.PortPath().c_str(), args.link.c_str()) != 0) {
-      std::fprintf(stderr, "qvsim: cannot make the link %s: %s\n", args.link.c_str(),
-                   std::strerror(errno));
-      return 1;
-    }
   }
 
   std::printf("%s\n", device.PortPath().c_str());
   std::fflush(stdout);
 
   int signal = 0;
-  sigwait(&stopSignals, &signal);
-  device.Stop();
-  if (!args.link.empty()) unlink(args.link.c_str());
+  while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
+    if (!args.quiet) std::fputs("qvsim: hang-up\n", stderr);
+    device.HangUp();
+  }
+  device.Stop();  // removes the link
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
 namespace qv::sim {
@@ -26,6 +28,19 @@ class Host {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
+
+  // Everything that comes until the line has been quiet for 100 ms.
+  Bytes Drain() const {
+    Bytes out;
+    std::uint8_t buf[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0) {
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
 
   void Write(const Bytes& bytes) const {
     ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -146,6 +161,120 @@ TEST(PtyDeviceTest, HostMayCloseAndOpenAgain) {
   }
   EXPECT_TRUE(dev.WaitForAnswers(3, kPatienceMs));
   EXPECT_FALSE(dev.HungUp());
+}
+
+// Where a test keeps its links; removed with everything in it.
+class LinkFolder {
+ public:
+  LinkFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("qv-sim-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~LinkFolder() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path path_;
+};
+
+std::string LinkTarget(const std::string& link) {
+  std::error_code error;
+  return std::filesystem::read_symlink(link, error).string();
+}
+
+TEST(PtyDeviceTest, ComesBackOnANewLineUnderTheSameLinkAtOnce) {
+  LinkFolder folder;
+  const std::string link = folder / "ttyQV0";
+  PtyDevice dev({.link = link, .comeBackAfterMs = 0});
+  ASSERT_TRUE(dev.Start());
+  const std::string first = dev.PortPath();
+  EXPECT_EQ(LinkTarget(link), first);
+  {
+    Host host(link);
+    ASSERT_TRUE(host.ok());
+    host.Write({kReadCommand});
+    EXPECT_EQ(host.Read(57).size(), 57u);
+    ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
+    dev.HangUp();  // between two reads
+    ASSERT_TRUE(dev.WaitForComeBack(1, kPatienceMs));
+    EXPECT_TRUE(host.Read(1).empty());  // the old line stays dead
+  }
+  EXPECT_NE(dev.PortPath(), first);
+  EXPECT_EQ(LinkTarget(link), dev.PortPath());
+  Host again(link);
+  ASSERT_TRUE(again.ok());
+  again.Write({kReadCommand});
+  EXPECT_EQ(again.Read(57).size(), 57u);
+  dev.Stop();
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST(PtyDeviceTest, NameIsGoneWhileTheDeviceIsAway) {
+  LinkFolder folder;
+  const std::string link = folder / "ttyQV0";
+  PtyDevice dev({.link = link, .comeBackAfterMs = 300, .hangUpAfterAnswers = 2});
+  ASSERT_TRUE(dev.Start());
+  {
+    Host host(link);
+    ASSERT_TRUE(host.ok());
+    for (int i = 0; i < 2; ++i) {
+      host.Write({kReadCommand});
+      EXPECT_EQ(host.Read(57).size(), 57u);
+    }
+    // The second whole answer ends the line, as an unplugged device does.
+    EXPECT_TRUE(host.Read(1).empty());
+  }
+  const auto away = Clock::now();
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  ASSERT_TRUE(dev.WaitForComeBack(1, kPatienceMs));
+  EXPECT_GE(Clock::now() - away, std::chrono::milliseconds(200));
+  EXPECT_EQ(LinkTarget(link), dev.PortPath());
+  Host again(link);
+  ASSERT_TRUE(again.ok());
+  again.Write({kReadCommand});
+  EXPECT_EQ(again.Read(57).size(), 57u);
+}
+
+TEST(PtyDeviceTest, LinkNeverReplacesAnotherFile) {
+  LinkFolder folder;
+  const std::string file = folder / "ttyQV0";
+  { std::ofstream(file) << "keep"; }
+  PtyDevice dev({.link = file});
+  EXPECT_FALSE(dev.Start());
+  EXPECT_NE(dev.Failure().find(file), std::string::npos);
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  std::ifstream in(file);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "keep");
+}
+
+TEST(PtyDeviceTest, EndlessAnswerRunsUntilTheNextCommand) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+  dev.engine().SetOscillogram(1, Bytes{'a', 'b', 'c', '\n'});
+  dev.engine().SetNextFaults({.endless = true});
+  host.Write({0x01});
+  const Bytes stream = host.Read(4000);
+  ASSERT_EQ(stream.size(), 4000u);
+  for (size_t i = 0; i < stream.size(); ++i) ASSERT_EQ(stream[i], "abc\n"[i % 4]) << i;
+  // A new command ends the stream after the text it is in; its answer follows.
+  dev.engine().SetRecord({1, 2, 3, 4, 5});
+  host.Write({kReadCommand});
+  Bytes rest;
+  do {
+    const Bytes got = host.Drain();
+    rest.insert(rest.end(), got.begin(), got.end());
+  } while (!dev.WaitForAnswers(2, 0));
+  const Bytes last = host.Drain();
+  rest.insert(rest.end(), last.begin(), last.end());
+  ASSERT_GE(rest.size(), 57u);
+  EXPECT_EQ(Bytes(rest.end() - 5, rest.end()), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ((rest.size() - 57) % 4, 0u);
 }
 
 }  // namespace
