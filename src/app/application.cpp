@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <algorithm>
+
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
@@ -22,11 +24,40 @@ constexpr int kFieldCursor[11] = {3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13};
 
 Application::Application(Platform platform) : platform_(std::move(platform)) {}
 
-void Application::DiscoverPorts(const std::vector<std::string>& candidates) {
+std::vector<std::string> Application::ListablePorts(const std::vector<std::string>& candidates) {
+  std::vector<std::string> listed;
   for (const PortSurvey& port : platform_.surveyPorts(candidates)) {
-    if (port.listed) platform_.display.AddPortEntry(port.name);
+    if (port.listed) listed.push_back(port.name);
   }
+  return listed;
+}
+
+void Application::DiscoverPorts(const std::vector<std::string>& candidates) {
+  for (const std::string& name : ListablePorts(candidates)) platform_.display.AddPortEntry(name);
   platform_.display.SelectPortEntry(0);
+}
+
+void Application::RefreshPortList() {
+  if (!platform_.portCandidates) return;
+  Display& display = platform_.display;
+  const std::string chosen = display.SelectedPortEntry();
+  const std::vector<std::string> candidates = platform_.portCandidates();
+  std::vector<std::string> listed = ListablePorts(candidates);
+  // The port this program holds is in use, so discovery leaves it out; it
+  // keeps its place in the candidates' order.
+  const std::string& held = state_.shell.PortName;
+  if (state_.link.DevicePort && std::find(listed.begin(), listed.end(), held) == listed.end()) {
+    auto at = listed.begin();
+    for (const std::string& name : candidates) {
+      if (name == held) break;
+      if (at != listed.end() && *at == name) ++at;
+    }
+    listed.insert(at, held);
+  }
+  display.ClearPortEntries();
+  for (const std::string& name : listed) display.AddPortEntry(name);
+  const auto it = std::find(listed.begin(), listed.end(), chosen);
+  display.SelectPortEntry(it == listed.end() ? 0 : static_cast<int>(it - listed.begin()));
 }
 
 bool ActionTalksToDevice(int control) {
@@ -60,10 +91,11 @@ bool Application::HandleControl(int control) {
       Read();
       break;
     case ctl::kIncrementButton:
-      EditCycle(EditDirection::Upward, s.blocks, s.link, display, sleeper);
+      if (DevicePortUsable()) EditCycle(EditDirection::Upward, s.blocks, s.link, display, sleeper);
       break;
     case ctl::kDecrementButton:
-      EditCycle(EditDirection::Downward, s.blocks, s.link, display, sleeper);
+      if (DevicePortUsable())
+        EditCycle(EditDirection::Downward, s.blocks, s.link, display, sleeper);
       break;
     case ctl::kUpdatingButton:
       Updating();
@@ -101,11 +133,23 @@ bool Application::HandleControl(int control) {
 }
 
 void Application::Guarded(const std::function<void()>& steps) {
-  if (state_.link.Connected == 1) {
-    steps();
-  } else {
+  if (state_.link.Connected != 1) {
     ShowNoLinkMessage(platform_.display);
+  } else if (DevicePortUsable()) {
+    steps();
   }
+}
+
+bool Application::DevicePortUsable() {
+  if (state_.link.Connected != 1) return true;  // the action's own guard speaks
+  if (EnsurePortOpen(state_.link, state_.shell.PortName, platform_.openPort)) return true;
+  ShowPortOpenFailed();
+  return false;
+}
+
+void Application::ShowPortOpenFailed() {
+  platform_.display.ShowMessage("", text::kPortOpenFailed + state_.shell.PortName + ".",
+                                MessageIcon::Error);
 }
 
 void Application::Read() {
@@ -155,18 +199,18 @@ void Application::SelectPort() {
   s.shell.PortName = platform_.display.SelectedPortEntry();
   // The new port opens while the old one is still open; only a successful
   // open replaces it. Opening is exclusive, so choosing the open port again
-  // fails and leaves it working.
-  PortHandle port = platform_.openPort(s.shell.PortName, kDeviceQueueSize, kDeviceQueueSize);
-  if (!port) {
-    platform_.display.ShowMessage("", text::kPortOpenFailed + s.shell.PortName + ".",
-                                  MessageIcon::Error);
+  // fails and leaves it working. A port that hung up is dead and goes first,
+  // so choosing it again opens it again.
+  if (s.link.DevicePort && s.link.DevicePort->Failed()) ClosePort(s.link.DevicePort);
+  if (!OpenDevicePort(s.link, s.shell.PortName, platform_.openPort, platform_.serialByIdFolder)) {
+    ShowPortOpenFailed();
     return;
   }
-  s.link.DevicePort = std::move(port);
   s.link.Connected = 1;
 }
 
 void Application::CaptureOscillogram(int n) {
+  if (!DevicePortUsable()) return;
   platform_.display.SetText(ctl::kDumpDisplay, std::to_string(n));
   qv::CaptureOscillogram(n, state_.link, platform_.display, platform_.sleeper,
                          platform_.captureFolder);

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/port_candidates.h"
+#include "link/device_port.h"
 #include "link/serial_port.h"
 
 namespace qv {
@@ -13,7 +14,6 @@ namespace qv {
 class Display;
 class Sleeper;
 
-using PortOpener = std::function<PortHandle(const std::string& name, int inQueue, int outQueue)>;
 using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<std::string>& names)>;
 
 // What the program needs from the outside world.
@@ -23,6 +23,10 @@ struct Platform {
   PortOpener openPort;                     // OpenPort in the program, fakes in tests
   std::string captureFolder;               // where oscillograms go, ending with the separator
   PortSurveyor surveyPorts = SurveyPorts;  // discovery; fakes in tests
+  // The names to try when the port list is read afresh (none: it never is).
+  std::function<std::vector<std::string>()> portCandidates{};
+  // Where the stable identities of USB serial devices are looked up.
+  std::string serialByIdFolder = kSerialByIdFolder;
 };
 
 // The program without its window: the state, start-up's port discovery, and
@@ -36,6 +40,11 @@ class Application {
   // and selects the first entry without opening it.
   void DiscoverPorts(const std::vector<std::string>& candidates);
 
+  // Reads the port list afresh, as the user opens it, from the platform's
+  // candidates: a device plugged in since appears. The chosen entry stays
+  // chosen, and the open device port stays listed.
+  void RefreshPortList();
+
   // Runs the action of the control that raised an event. Returns false when
   // the program is to end ("Exit").
   bool HandleControl(int control);
@@ -48,6 +57,11 @@ class Application {
  private:
   // Runs `steps` when the device port is open, else shows the no-link message.
   void Guarded(const std::function<void()>& steps);
+  // Before a device action: a device port that hung up or went away is opened
+  // again; false (the port failure box shown) when it cannot be.
+  bool DevicePortUsable();
+  std::vector<std::string> ListablePorts(const std::vector<std::string>& candidates);
+  void ShowPortOpenFailed();
   void Read();
   void Updating();
   void Open();

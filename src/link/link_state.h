@@ -25,6 +25,11 @@ struct LinkState {
   std::int16_t ReplyByte5 = 0;  // raw f; decoding folds it above 255
   std::string ReplyText;
 
+  // The /dev/serial/by-id link of the device behind DevicePort when it was
+  // opened ("" when it had none): where to find the device when it comes back
+  // under another name.
+  std::string DeviceIdentity;
+
   // Bytes that really went over the line since start or the last "Clear".
   std::int32_t ReceivedCount = 0;
   std::int32_t SentCount = 0;

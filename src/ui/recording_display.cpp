@@ -51,6 +51,11 @@ void RecordingDisplay::SelectPortEntry(int index) {
   if (index >= 0 && index < static_cast<int>(portEntries.size())) selectedPort = index;
 }
 
+void RecordingDisplay::ClearPortEntries() {
+  portEntries.clear();
+  selectedPort = -1;
+}
+
 std::string RecordingDisplay::SelectedPortEntry() {
   if (selectedPort < 0) return {};
   return portEntries[static_cast<size_t>(selectedPort)];

@@ -28,6 +28,7 @@ class RecordingDisplay : public Display {
   void AddPortEntry(const std::string& name) override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
+  void ClearPortEntries() override;
 
   // The current text of a control ("" when it was never set).
   std::string Text(int control) const;

@@ -217,5 +217,26 @@ TEST_F(GuiSessionTest, ExitAndTheCloseBoxEndTheEventLoop) {
   }
 }
 
+TEST_F(GuiSessionTest, PortListIsReadAfreshWhenItOpens) {
+  const std::string later = folder.filePath("ttyLATER").toStdString();
+  Start({device.PortPath(), later});
+  QComboBox* combo = program->window().PortCombo();
+  ASSERT_EQ(combo->findText(QString::fromStdString(later)), -1);
+  ChoosePort(0);
+
+  // Plugged in after start-up: listed once the list is opened again, and the
+  // chosen (and open) port stays chosen.
+  sim::PtyDevice second({.link = later});
+  ASSERT_TRUE(second.Start());
+  combo->showPopup();
+  combo->hidePopup();
+  EXPECT_EQ(combo->findText(QString::fromStdString(later)), 1);
+  EXPECT_EQ(combo->currentText().toStdString(), device.PortPath());
+  Click(ctl::kReadButton);
+  EXPECT_EQ(device.engine().CommandCount(), 1);
+  EXPECT_EQ(second.engine().CommandCount(), 0);
+  EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
 }  // namespace qv

@@ -19,15 +19,18 @@ struct Program::Parts {
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
+  auto candidates = [portsFirst] {
+    std::vector<std::string> names = portsFirst;
+    for (std::string& name : PortCandidates()) names.push_back(std::move(name));
+    return names;
+  };
   application_ = std::make_unique<Application>(
       Platform{window_->display(), parts_->sleeper, &OpenPort,
-               captureFolder.empty() ? DefaultCaptureFolder() : captureFolder});
-
-  std::vector<std::string> candidates = portsFirst;
-  for (std::string& name : PortCandidates()) candidates.push_back(std::move(name));
-  application_->DiscoverPorts(candidates);
+               captureFolder.empty() ? DefaultCaptureFolder() : captureFolder, candidates});
+  application_->DiscoverPorts(candidates());
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
+  window_->SetPortListHandler([this] { application_->RefreshPortList(); });
   window_->SetCloseHandler([this] { Quit(); });
 }
 

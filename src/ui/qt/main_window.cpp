@@ -20,6 +20,21 @@
 namespace qv {
 namespace {
 
+// A combo box that tells before its list opens, so the list can be filled
+// afresh (the entries are what the user then sees).
+class PortListBox : public QComboBox {
+ public:
+  PortListBox(QWidget* parent, std::function<void()> aboutToOpen)
+      : QComboBox(parent), aboutToOpen_(std::move(aboutToOpen)) {}
+  void showPopup() override {
+    aboutToOpen_();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> aboutToOpen_;
+};
+
 QString Caption(const ControlSpec& spec) {
   return QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size()));
 }
@@ -196,7 +211,9 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
       break;
     }
     case ControlKind::kComboBox: {
-      auto* combo = new QComboBox(this);
+      auto* combo = new PortListBox(this, [this] {
+        if (portListHandler_) portListHandler_();
+      });
       combo->setEditable(false);
       combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
       // activated, unlike currentIndexChanged, also reports a choice of the

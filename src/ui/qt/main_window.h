@@ -36,6 +36,8 @@ class MainWindow : public QWidget {
   void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
   // Without a close handler the close box simply closes the window.
   void SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
+  // Called each time the port list is about to open, before it shows.
+  void SetPortListHandler(std::function<void()> handler) { portListHandler_ = std::move(handler); }
 
   QtDisplay& display() { return display_; }
 
@@ -79,6 +81,7 @@ class MainWindow : public QWidget {
   QStyle* optionStyle_ = nullptr;  // owned as a child of the window
   ControlHandler controlHandler_;
   CloseHandler closeHandler_;
+  std::function<void()> portListHandler_;
   QtDisplay display_;
 };
 

@@ -1,0 +1,29 @@
+#include "link/device_port.h"
+
+namespace qv {
+
+bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& open,
+                    const std::string& byIdFolder) {
+  PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
+  if (!port) return false;
+  link.DevicePort = std::move(port);
+  link.DeviceIdentity = StableIdentity(name, byIdFolder);
+  return true;
+}
+
+bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& open) {
+  if (link.DevicePort && !link.DevicePort->Failed()) return true;
+  // The dead handle goes first: the open is exclusive, and on some systems
+  // the device cannot come back under its name while the old handle lives.
+  ClosePort(link.DevicePort);
+  if (name.empty()) return false;
+  PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
+  if (!port && !link.DeviceIdentity.empty() && !PortNameExists(name)) {
+    const std::string node = ResolveIdentity(link.DeviceIdentity);
+    if (!node.empty()) port = open(node, kDeviceQueueSize, kDeviceQueueSize);
+  }
+  link.DevicePort = std::move(port);
+  return link.DevicePort != nullptr;
+}
+
+}  // namespace qv
