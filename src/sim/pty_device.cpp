@@ -326,14 +326,15 @@ void PtyDevice::CloseLine() {
     if (Clock::now() >= deadline) break;
     poll(&wake, 1, 1);
   }
+  // Away for a while: the name goes with the device, as a USB node does (and
+  // before the host can see the hang-up).
+  if (options_.comeBackAfterMs != 0) RemoveLink();
   close(master_);
   close(slave_);
   master_ = slave_ = -1;
   queue_.clear();
   resumeAt_ = lineDue_ = {};
   hangUpWanted_ = false;
-  // Away for a while: the name goes with the device, as a USB node does.
-  if (options_.comeBackAfterMs != 0) RemoveLink();
   std::lock_guard lock(waitMutex_);
   hungUp_ = true;
   pendingAnswers_ = 0;
