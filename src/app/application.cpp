@@ -45,7 +45,7 @@ void Application::RefreshPortList() {
   std::vector<std::string> listed = ListablePorts(candidates);
   // The port this program holds is in use, so discovery leaves it out; it
   // keeps its place in the candidates' order.
-  const std::string& held = state_.shell.PortName;
+  const std::string& held = state_.link.DeviceName;
   if (state_.link.DevicePort && std::find(listed.begin(), listed.end(), held) == listed.end()) {
     auto at = listed.begin();
     for (const std::string& name : candidates) {
@@ -142,14 +142,16 @@ void Application::Guarded(const std::function<void()>& steps) {
 
 bool Application::DevicePortUsable() {
   if (state_.link.Connected != 1) return true;  // the action's own guard speaks
-  if (EnsurePortOpen(state_.link, state_.shell.PortName, platform_.openPort)) return true;
-  ShowPortOpenFailed();
+  // The name the device port was opened under: a later choice that failed
+  // to open did not replace it.
+  const std::string& name = state_.link.DeviceName;
+  if (EnsurePortOpen(state_.link, name, platform_.openPort)) return true;
+  ShowPortOpenFailed(name);
   return false;
 }
 
-void Application::ShowPortOpenFailed() {
-  platform_.display.ShowMessage("", text::kPortOpenFailed + state_.shell.PortName + ".",
-                                MessageIcon::Error);
+void Application::ShowPortOpenFailed(const std::string& name) {
+  platform_.display.ShowMessage("", text::kPortOpenFailed + name + ".", MessageIcon::Error);
 }
 
 void Application::Read() {
@@ -203,7 +205,7 @@ void Application::SelectPort() {
   // so choosing it again opens it again.
   if (s.link.DevicePort && s.link.DevicePort->Failed()) ClosePort(s.link.DevicePort);
   if (!OpenDevicePort(s.link, s.shell.PortName, platform_.openPort, platform_.serialByIdFolder)) {
-    ShowPortOpenFailed();
+    ShowPortOpenFailed(s.shell.PortName);
     return;
   }
   s.link.Connected = 1;

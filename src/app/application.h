@@ -61,7 +61,7 @@ class Application {
   // again; false (the port failure box shown) when it cannot be.
   bool DevicePortUsable();
   std::vector<std::string> ListablePorts(const std::vector<std::string>& candidates);
-  void ShowPortOpenFailed();
+  void ShowPortOpenFailed(const std::string& name);
   void Read();
   void Updating();
   void Open();

@@ -7,6 +7,7 @@ bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& 
   PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
   if (!port) return false;
   link.DevicePort = std::move(port);
+  link.DeviceName = name;
   link.DeviceIdentity = StableIdentity(name, byIdFolder);
   return true;
 }

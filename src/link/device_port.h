@@ -14,14 +14,15 @@ namespace qv {
 using PortOpener = std::function<PortHandle(const std::string& name, int inQueue, int outQueue)>;
 
 // Opens `name` as the device port. Only a successful open replaces
-// link.DevicePort (the old port is closed after the new one opened); the
-// device's stable identity is then remembered in link.DeviceIdentity, for
-// EnsurePortOpen. Connected is left to the caller.
+// link.DevicePort (the old port is closed after the new one opened); the name
+// and the device's stable identity are then remembered in link.DeviceName and
+// link.DeviceIdentity, for EnsurePortOpen. Connected is left to the caller.
 bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& open,
                     const std::string& byIdFolder = kSerialByIdFolder);
 
 // Run before a device action sends anything. A port that hung up or went away
-// (SerialPort::Failed) is closed and `name` opened again; where that name no
+// (SerialPort::Failed) is closed and `name` (link.DeviceName, where the port
+// was opened by OpenDevicePort) opened again; where that name no
 // longer exists, the device's remembered identity is tried instead (a USB
 // device plugged in again may get another node). True when link.DevicePort is
 // open and usable, also when it never failed; false when nothing opened: the

@@ -25,9 +25,10 @@ struct LinkState {
   std::int16_t ReplyByte5 = 0;  // raw f; decoding folds it above 255
   std::string ReplyText;
 
-  // The /dev/serial/by-id link of the device behind DevicePort when it was
-  // opened ("" when it had none): where to find the device when it comes back
-  // under another name.
+  // The name DevicePort was opened under, and the /dev/serial/by-id link of
+  // the device behind it then ("" when it had none): where to find the device
+  // when it comes back, under the same name or another.
+  std::string DeviceName;
   std::string DeviceIdentity;
 
   // Bytes that really went over the line since start or the last "Clear".

@@ -137,11 +137,19 @@ TEST_F(ReconnectTest, HangUpBetweenTwoReadsIsMendedByTheNextRead) {
   Click(ctl::kReadButton);
   EXPECT_TRUE(S().link.LastReadExact);
 
+  // A later choice that did not open leaves the link, and its name, as it was.
+  display.AddPortEntry("ttyUSB9");
+  display.SelectPortEntry(1);
+  Click(ctl::kPortCombo);
+  ASSERT_EQ(display.messages.size(), 1u);
+  display.messages.clear();
+
   bench.Unplug("ttyUSB0");
   bench.Plug("ttyUSB0");
   Click(ctl::kReadButton);
   EXPECT_TRUE(display.messages.empty());
   EXPECT_EQ(bench.Opens("ttyUSB0"), 2);
+  EXPECT_EQ(bench.Opens("ttyUSB9"), 1);
   EXPECT_TRUE(S().link.LastReadExact);
   EXPECT_EQ(device.CommandLog(), (std::vector<std::uint8_t>{'R', 'R'}));
   EXPECT_EQ(S().link.SentCount, 2);

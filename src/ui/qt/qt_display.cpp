@@ -182,11 +182,6 @@ void QtDisplay::SelectPortEntry(int index) {
   combo->setCurrentIndex(index);
 }
 
-void QtDisplay::ClearPortEntries() {
-  // clear() raises no activated(): emptying the list opens no port.
-  if (QComboBox* combo = window_.PortCombo()) combo->clear();
-}
-
 std::string QtDisplay::SelectedPortEntry() {
   QComboBox* combo = window_.PortCombo();
   if (combo == nullptr || combo->currentIndex() < 0) return {};

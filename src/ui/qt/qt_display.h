@@ -35,7 +35,6 @@ class QtDisplay : public Display {
   void ClearPortEntries() override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
-  void ClearPortEntries() override;
   void SetBusy(bool busy) override;
   // Handles the window's pending input, at most every kInputIntervalMs, and
   // says whether the user asked the running action to stop. Other clicks
