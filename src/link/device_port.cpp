@@ -13,6 +13,9 @@ bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& 
 }
 
 bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& open) {
+  // A hang-up since the last exchange shows only in the next comm call: ask
+  // the port (it never blocks) before trusting it with a command.
+  if (link.DevicePort) link.DevicePort->BytesWaiting();
   if (link.DevicePort && !link.DevicePort->Failed()) return true;
   // The dead handle goes first: the open is exclusive, and on some systems
   // the device cannot come back under its name while the old handle lives.

@@ -95,10 +95,15 @@ void PtyDevice::Stop() {
 
 void PtyDevice::HangUp() {
   if (!thread_.joinable()) return;
+  std::unique_lock lock(waitMutex_);
+  if (hungUp_) return;  // away already
+  const int before = hangUps_;
   hangUpWanted_ = true;
   const char byte = 1;
   while (write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
   }
+  // Returns once the line is down, so the caller sees it hung up.
+  progress_.wait_for(lock, std::chrono::seconds(10), [&] { return hangUps_ != before; });
 }
 
 std::string PtyDevice::PortPath() const {
@@ -337,6 +342,7 @@ void PtyDevice::CloseLine() {
   hangUpWanted_ = false;
   std::lock_guard lock(waitMutex_);
   hungUp_ = true;
+  ++hangUps_;
   pendingAnswers_ = 0;
   progress_.notify_all();
 }

@@ -73,7 +73,8 @@ class PtyDevice {
   // Stops serving, closes the line and removes the link; the port then reads
   // as hung up.
   void Stop();
-  // Hangs up now, on demand (from any thread), as the hang-up fault would.
+  // Hangs up now, on demand (from any thread), as the hang-up fault would;
+  // returns once the line is down.
   void HangUp();
 
   // The path to open, e.g. "/dev/pts/3"; empty before Start(). It changes
@@ -145,6 +146,7 @@ class PtyDevice {
   std::mutex waitMutex_;
   std::condition_variable progress_;
   int pendingAnswers_ = 0;  // answers not fully sent; guarded by waitMutex_
+  int hangUps_ = 0;         // guarded by waitMutex_
 };
 
 }  // namespace qv::sim

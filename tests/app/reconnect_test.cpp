@@ -94,9 +94,10 @@ class ReconnectTest : public ::testing::Test {
         bench(sleeper) {
     fs::create_directories(folder / "by-id");
     folder = fs::canonical(folder);
-    app = std::make_unique<Application>(
-        Platform{display, sleeper, bench.Opener(), folder.string() + "/",
-                 [this] { return candidates; }, (folder / "by-id").string()});
+    Platform platform{display, sleeper, bench.Opener(), folder.string() + "/"};
+    platform.portCandidates = [this] { return candidates; };
+    platform.serialByIdFolder = (folder / "by-id").string();
+    app = std::make_unique<Application>(std::move(platform));
   }
   ~ReconnectTest() override {
     app.reset();

@@ -24,9 +24,10 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
     for (std::string& name : PortCandidates()) names.push_back(std::move(name));
     return names;
   };
-  application_ = std::make_unique<Application>(
-      Platform{window_->display(), parts_->sleeper, &OpenPort,
-               captureFolder.empty() ? DefaultCaptureFolder() : captureFolder, candidates});
+  Platform platform{window_->display(), parts_->sleeper, &OpenPort,
+                    captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
+  platform.portCandidates = candidates;
+  application_ = std::make_unique<Application>(std::move(platform));
   application_->DiscoverPorts(candidates());
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
