@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +46,19 @@ class Bench {
   int Opens(const std::string& name) const {
     auto it = opens_.find(name);
     return it == opens_.end() ? 0 : it->second;
+  }
+
+  // Discovery: a device that is plugged in and not held open is listed.
+  PortSurveyor Surveyor() {
+    return [this](const std::vector<std::string>& names) {
+      std::vector<PortSurvey> survey;
+      for (const std::string& name : names) {
+        const bool held = std::any_of(open_.begin(), open_.end(),
+                                      [&](const Port* port) { return port->name == name; });
+        survey.push_back({name, present_.count(name) != 0 && !held, ""});
+      }
+      return survey;
+    };
   }
 
   PortOpener Opener() {
@@ -95,6 +109,7 @@ class ReconnectTest : public ::testing::Test {
     fs::create_directories(folder / "by-id");
     folder = fs::canonical(folder);
     Platform platform{display, sleeper, bench.Opener(), folder.string() + "/"};
+    platform.surveyPorts = bench.Surveyor();
     platform.portCandidates = [this] { return candidates; };
     platform.serialByIdFolder = (folder / "by-id").string();
     app = std::make_unique<Application>(std::move(platform));
@@ -291,8 +306,8 @@ TEST_F(ReconnectTest, PortListIsReadAfreshAndKeepsTheChosenEntry) {
   Click(ctl::kPortCombo);
   ASSERT_EQ(S().link.Connected, 1);
 
-  // Plugged in after start-up. The open port is in use and fails its probe,
-  // yet stays listed and chosen.
+  // Plugged in after start-up. The open port is in use, so discovery leaves
+  // it out, yet it stays listed and chosen.
   bench.Plug("ttyUSB0");
   bench.Plug("ttyUSB2");
   app->RefreshPortList();
