@@ -194,6 +194,17 @@ TEST_F(ReconnectTest, HangUpInTheMiddleOfAnAnswerLeavesItUntrustedAndUnrepeated)
   EXPECT_TRUE(S().blocks.BlocksKnownGood);
 }
 
+TEST_F(ReconnectTest, ChoosingTheDeadPortAgainOpensItAgain) {
+  bench.Plug("ttyUSB0");
+  Choose("ttyUSB0");
+  bench.Unplug("ttyUSB0");
+  bench.Plug("ttyUSB0");
+  Click(ctl::kPortCombo);  // the same entry: the dead handle no longer holds it
+  EXPECT_TRUE(display.messages.empty());
+  EXPECT_EQ(bench.Opens("ttyUSB0"), 2);
+  EXPECT_FALSE(S().link.DevicePort->Failed());
+}
+
 TEST_F(ReconnectTest, ADeviceNotBackShowsThePortBoxAndSendsNothing) {
   sim::Engine& device = bench.Plug("ttyUSB0");
   Choose("ttyUSB0");
