@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,56 @@ TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
     if (ControlTable()[static_cast<size_t>(n)].kind == ControlKind::kOptionButton) {
       EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
     }
+  }
+}
+
+// While a long action runs (an oscillogram button's), the window takes its
+// input when asked: Escape, the same button, "Exit" and the close box ask it
+// to stop; "Exit", the close box and other clicks are handed over, in order,
+// after it.
+TEST_F(WindowWalk, InputDuringALongAction) {
+  HWND window = window_->Handle();
+  HWND running = window_->Control(ctl::kOscillogramButton1);
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    bool stops;
+    std::vector<int> after;  // events handled after the action
+  };
+  const Case cases[] = {
+      {"Escape", [&] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1); }, true, {}},
+      {"same button", [&] { PostMessageW(running, BM_CLICK, 0, 0); }, true, {}},
+      {"Exit",
+       [&] { PostMessageW(window_->Control(ctl::kExitButton), BM_CLICK, 0, 0); },
+       true,
+       {ctl::kExitButton}},
+      {"close box", [&] { PostMessageW(window, WM_CLOSE, 0, 0); }, true, {-1}},
+      {"Read",
+       [&] { PostMessageW(window_->Control(ctl::kReadButton), BM_CLICK, 0, 0); },
+       false,
+       {ctl::kReadButton}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> handled;
+    bool stopped = false;
+    window_->SetCloseHandler([&] { handled.push_back(-1); });
+    window_->SetControlHandler([&](int control) {
+      if (control != ctl::kOscillogramButton1) {
+        handled.push_back(control);
+        return;
+      }
+      c.input();
+      // As a capture asks: again and again, for a while.
+      const DWORD start = GetTickCount();
+      while (!stopped && GetTickCount() - start < 300) {
+        stopped = window_->display().StopRequested();
+        Sleep(1);
+      }
+    });
+    Click(running);
+    DrainMessages(window);
+    EXPECT_EQ(stopped, c.stops) << c.what;
+    EXPECT_EQ(handled, c.after) << c.what;
   }
 }
 

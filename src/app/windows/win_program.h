@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/sleeper.h"
+
+namespace qv {
+
+class Application;
+class Win32Window;
+
+// The running Windows program with its native window: everything start-up
+// builds, in order.
+class WinProgram {
+ public:
+  // Starts up: the state, the window with its fonts (shown at once), the port
+  // discovery (`portsFirst` before COM1 .. COM55, if they open), the first
+  // entry selected without opening it. Oscillograms go to `captureFolder`
+  // ("" = the usual folder); "Help" opens `userGuide`.
+  explicit WinProgram(const std::vector<std::string>& portsFirst = {},
+                      const std::string& captureFolder = "", const std::string& userGuide = "");
+  ~WinProgram();
+  WinProgram(const WinProgram&) = delete;
+  WinProgram& operator=(const WinProgram&) = delete;
+
+  // Runs the event loop until "Exit" or the close box; closes every port and
+  // returns the exit code, 0.
+  int Run();
+
+  // nullptr when the window could not be opened.
+  Win32Window* window() { return window_.get(); }
+  Application* application() { return application_.get(); }
+
+ private:
+  void OnControl(int control);
+  void Quit();
+
+  bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
+  RealSleeper sleeper_;
+  std::unique_ptr<Win32Window> window_;
+  std::unique_ptr<Application> application_;
+};
+
+// The whole program as du-vozizir.exe runs it: the process's facilities, the
+// user guide written out for "Help", WinProgram. Returns the exit code, 0.
+int RunWindowsProgram();
+
+}  // namespace qv
