@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// clang-format off
+#include <windows.h>  // before the headers that build on it
+#include <oleacc.h>
+// clang-format on
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "ui/control_table.h"
 #include "ui/controls.h"
+#include "ui/win32/link_accessible.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
 #include "windows/window_test_support.h"
@@ -256,6 +262,33 @@ TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
       EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
     }
   }
+}
+
+// The self-painted link is announced as a link with its text, and its
+// default action is the click's. (The object that WM_GETOBJECT hands out:
+// Wine cannot marshal a program's own IAccessible, so it is asked directly.)
+TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
+  HWND link = window_->Control(ctl::kHomeLink);
+  IAccessible* object = CreateLinkAccessible(link, window_->Handle(), Win32Window::kLinkActivate);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  EXPECT_EQ(object->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.vt, VT_I4);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_LINK);
+  BSTR name = nullptr;
+  EXPECT_EQ(object->get_accName(self, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), WindowText(link));
+  EXPECT_FALSE(WindowText(link).empty());
+  SysFreeString(name);
+
+  std::vector<int> raised;
+  window_->SetControlHandler([&](int control) { raised.push_back(control); });
+  EXPECT_EQ(object->accDoDefaultAction(self), S_OK);
+  DrainMessages(window_->Handle());
+  EXPECT_EQ(raised, (std::vector<int>{ctl::kHomeLink}));
+  object->Release();
 }
 
 // While a long action runs (an oscillogram button's), the window takes its

@@ -7,6 +7,7 @@
 
 #include "ui/control_table.h"
 #include "ui/messages.h"
+#include "ui/win32/link_accessible.h"
 #include "ui/win32/wide_text.h"
 
 namespace qv {
@@ -421,6 +422,9 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       portChoicePending_ = false;
       Raise(ctl::kPortCombo);
       return 0;
+    case Win32Window::kLinkActivate:
+      Raise(ctl::kHomeLink);
+      return 0;
     case WM_CLOSE:
       Raise(kCloseRequest);
       return 0;
@@ -502,6 +506,8 @@ LRESULT Win32Window::HandleLink(HWND link, UINT message, WPARAM wParam, LPARAM l
       if (PtInRect(&area, at)) Raise(ctl::kHomeLink);
       return 0;
     }
+    case WM_GETOBJECT:
+      return AnswerLinkAccessibility(link, wParam, lParam, hwnd_, Win32Window::kLinkActivate);
     case WM_NCDESTROY:
       RemoveWindowSubclass(link, &Win32Window::LinkProc, kLinkSubclass);
       break;

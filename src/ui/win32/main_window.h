@@ -32,6 +32,10 @@ class Win32Window {
   using ControlHandler = std::function<void(int control)>;
   using CloseHandler = std::function<void()>;
 
+  // Posted to the window when assistive technology does the link's default
+  // action; raises the link's event.
+  static constexpr UINT kLinkActivate = WM_APP + 2;
+
   ~Win32Window();
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
