@@ -21,7 +21,7 @@ endif()
 
 # The DLLs that every Windows 10 and 11 installation has.
 set(system_dlls
-  kernel32 user32 gdi32 comctl32 comdlg32 shell32 shlwapi advapi32 ole32 oleaut32
+  kernel32 user32 gdi32 comctl32 comdlg32 shell32 shlwapi advapi32 ole32 oleaut32 oleacc
   uxtheme dwmapi imm32 version winmm setupapi cfgmgr32 ws2_32 bcrypt ntdll msvcrt ucrtbase)
 
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${headers}")
