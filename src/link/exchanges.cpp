@@ -21,7 +21,7 @@ constexpr int kReadAnswerBytes = 4 * kBlockBytes + 5;  // the blocks and the rec
 }  // namespace
 
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper) {
-  if (link.Connected != 1) return;
+  if (!link.DevicePort) return;
   const std::uint8_t command[] = {kReadCommand};
   const bool sentWhole = SendCommand(link, command);
   display.SetText(ctl::kDumpDisplay, "R");
@@ -48,7 +48,7 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
 }
 
 bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, Sleeper& sleeper) {
-  if (link.Connected != 1) return false;
+  if (!link.DevicePort) return false;
   std::vector<std::uint8_t> message{kWriteCommand};
   for (const std::string& block : blocks) {
     RawBlock raw = HexToBytes(block);
@@ -68,7 +68,7 @@ bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, 
 }
 
 void SaveFlashExchange(LinkState& link, Display& display, Sleeper& sleeper) {
-  if (link.Connected != 1) return;
+  if (!link.DevicePort) return;
   const std::uint8_t command[] = {kSaveFlashCommand};
   SendCommand(link, command);
   display.SetText(ctl::kDumpDisplay, "07");

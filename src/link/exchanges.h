@@ -10,8 +10,8 @@ class Sleeper;
 
 // Every exchange sends its command with SendCommand (link/command.h): input
 // still waiting from an earlier answer is discarded first, and the counters
-// grow by the bytes that really went over the line. All three run only while
-// Connected is 1 (DevicePort open); otherwise they do nothing.
+// grow by the bytes that really went over the line. Their callers run them only
+// while Connected is 1; without an open DevicePort they do nothing.
 
 // "R": the four blocks into `blocks`, then the MeasurementRecord; shows the
 // dump and the counters. Records in link.LastReadBlockWhole which blocks came

@@ -12,9 +12,11 @@ class Display;
 
 // The state of the device link.
 struct LinkState {
-  PortHandle DevicePort;  // the one open connection to the device
-  // 1 once DevicePort has opened; never back to 0. The one flag that says the
-  // link is up: actions and exchanges test it, never DevicePort itself.
+  // The one open connection to the device. The exchanges test it (they need
+  // it); it is closed only when it failed and is being opened again.
+  PortHandle DevicePort;
+  // 1 once DevicePort has opened; never back to 0. The guard of every action
+  // that talks to the device (NoLinkMessage while it is 0).
   std::uint8_t Connected = 0;
 
   // The MeasurementRecord that ends the answers to "R" and "T".
