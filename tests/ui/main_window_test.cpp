@@ -553,6 +553,20 @@ TEST_F(MainWindowTest, RunningActionStopsOnEscapeSameButtonExitOrCloseBox) {
     EXPECT_EQ(handled, expected);
     EXPECT_EQ(closes, c.closes);
   }
+  // The port list opened during an action shows the entries as they stand;
+  // the program is asked to read them afresh only when it is idle.
+  int refreshed = 0;
+  window->SetPortListHandler([&] { ++refreshed; });
+  window->SetControlHandler([&](int) {
+    window->PortCombo()->showPopup();
+    window->PortCombo()->hidePopup();
+  });
+  Click(kStarted);
+  EXPECT_EQ(refreshed, 0);
+  window->PortCombo()->showPopup();
+  window->PortCombo()->hidePopup();
+  EXPECT_EQ(refreshed, 1);
+
   // Outside an action Escape does nothing, and the same button starts again.
   events.clear();
   window->SetControlHandler([&](int control) { events.push_back(control); });

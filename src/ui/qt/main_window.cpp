@@ -211,8 +211,10 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
       break;
     }
     case ControlKind::kComboBox: {
+      // While an action runs and takes input (a capture that may be
+      // stopped), the program is busy: the list opens as it stands.
       auto* combo = new PortListBox(this, [this] {
-        if (portListHandler_) portListHandler_();
+        if (portListHandler_ && !dispatching_) portListHandler_();
       });
       combo->setEditable(false);
       combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
