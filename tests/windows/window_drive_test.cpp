@@ -178,11 +178,23 @@ TEST_F(DrivenWindow, ReadStepAndCaptureThroughTheWindow) {
   ASSERT_EQ(state().link.Connected, 1);
   EXPECT_EQ(state().shell.PortName, DevicePortName());
 
+  // Opening the list reads it afresh: the made-up port is gone, the open one
+  // stays chosen.
+  HWND combo = window().Control(ctl::kPortCombo);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  DrainMessages(window().Handle());
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(L"COM54")),
+            CB_ERR);
+  EXPECT_EQ(window().display().SelectedPortEntry(), DevicePortName());
+  EXPECT_EQ(state().link.Connected, 1);
+
   // "Read" sends "R" and shows the 57 bytes of the answer.
   Press(ctl::kReadButton);
   EXPECT_EQ(state().link.SentCount, 1);
   EXPECT_EQ(state().link.ReceivedCount, 57);
-  for (bool whole : state().link.LastReadBlockWhole) EXPECT_TRUE(whole);
+  EXPECT_TRUE(state().link.LastReadExact);
   ExpectDisplaysShowTheBlocks();
 
   // Row "1", field "f_7", "+1": written to the device and read back.

@@ -22,13 +22,16 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
+  auto candidates = [portsFirst] { return StartUpCandidates(portsFirst); };
   Platform platform{window_->display(), sleeper_, &OpenPort,
                     captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
+  platform.portCandidates = candidates;
   (void)userGuide;  // TODO(win32): Platform::userGuide once it exists
   application_ = std::make_unique<Application>(std::move(platform));
-  application_->DiscoverPorts(StartUpCandidates(portsFirst));
+  application_->DiscoverPorts(candidates());
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
+  window_->SetPortListHandler([this] { application_->RefreshPortList(); });
   window_->SetCloseHandler([this] { Quit(); });
 }
 

@@ -300,6 +300,10 @@ void Win32Window::OnCommand(int id, int code, HWND from) {
       if (code == BN_CLICKED && SendMessageW(from, BM_GETCHECK, 0, 0) == BST_CHECKED) Raise(id);
       break;
     case ControlKind::kComboBox: {
+      if (code == CBN_DROPDOWN) {
+        if (portListHandler_ && !dispatching_) portListHandler_();
+        break;
+      }
       // A choice in the open list, or a change of the closed box by keyboard.
       // Moving through the open list changes the selection without choosing.
       const bool dropped = SendMessageW(from, CB_GETDROPPEDSTATE, 0, 0) != 0;

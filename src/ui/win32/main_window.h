@@ -42,6 +42,9 @@ class Win32Window {
 
   void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
   void SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
+  // Called as the user opens the port list, before it shows, so that the
+  // handler can fill it afresh; not while an action runs.
+  void SetPortListHandler(std::function<void()> handler) { portListHandler_ = std::move(handler); }
 
   HWND Handle() const { return hwnd_; }
   // The window of control `number`, or nullptr.
@@ -107,6 +110,7 @@ class Win32Window {
   std::deque<int> pending_;
   ControlHandler controlHandler_;
   CloseHandler closeHandler_;
+  std::function<void()> portListHandler_;
   Win32Display display_;
 };
 
