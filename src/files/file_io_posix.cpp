@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "files/file_io.h"
@@ -38,7 +39,7 @@ class FileDescriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -67,11 +68,13 @@ std::string ResolveTarget(const std::string& path) {
 }
 
 // A rename would replace a file the user made read-only, which writing into it
-// would not; refuse whatever this process could not open for writing.
-bool TargetMayBeReplaced(const std::string& target) {
+// would not; refuse whatever this process could not open for writing. Under
+// LinkRule::Refuse the name itself must be a plain file with no other name.
+bool TargetMayBeReplaced(const std::string& target, LinkRule links) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return false;
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;  // also a link left by a race, or under Refuse
+  if (links == LinkRule::Refuse && st.st_nlink > 1) return false;
   FileDescriptor probe(
       ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   return probe.valid();
@@ -85,6 +88,45 @@ std::string TempNameBeside(const std::string& target, std::uint64_t random) {
   for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(random >> shift) & 0xF];
   name += ".tmp";
   return name;
+}
+
+// A new file beside `target` that nobody else can have opened: O_EXCL and
+// O_NOFOLLOW, so a name planted in a shared folder is never used. While the
+// old file's content may be secret (it exists), only the owner may read the
+// new one until Commit gives it the old file's mode.
+int CreateTempBeside(const std::string& target, std::string& tempName) {
+  struct stat st {};
+  const bool replacing = ::lstat(target.c_str(), &st) == 0;
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::uint64_t random = (std::uint64_t{entropy()} << 32) ^ entropy();
+    tempName = TempNameBeside(target, random);
+    const int fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          replacing ? 0600 : 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the new file the mode, owner and group of the file it replaces. The
+// owner can only be given away by a privileged process; otherwise the new file
+// is this user's, and it does not keep set-user-ID or set-group-ID bits that
+// would then be this user's.
+bool CarryPermissions(int fd, const std::string& target) {
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;  // nothing to keep
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  bool ownerKept = old.st_uid == now.st_uid && old.st_gid == now.st_gid;
+  if (!ownerKept) {
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) {
+      ownerKept = true;
+    } else if (errno != EPERM) {
+      return false;
+    }
+  }
+  const mode_t mode = old.st_mode & (ownerKept ? 07777 : 0777);
+  return ::fchmod(fd, mode) == 0;
 }
 
 void SyncFolderOf(const std::string& target) {
@@ -127,31 +169,66 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::str
   return ReadStatus::Ok;
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+bool FileReplacement::Begin(const std::string& path, LinkRule links) {
+  Discard();
   if (path.empty()) return false;
-  const std::string target = ResolveTarget(path);
-  if (target.empty() || !TargetMayBeReplaced(target)) return false;
-
-  std::random_device entropy;
-  std::string tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    const std::uint64_t random = (std::uint64_t{entropy()} << 32) ^ entropy();
-    tempName = TempNameBeside(target, random);
-    fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  FileDescriptor temp(fd);
-  const bool written = WriteAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
-  const bool closed = temp.Close();
-  if (!written || !closed || ::rename(tempName.c_str(), target.c_str()) != 0) {
-    ::unlink(tempName.c_str());
+  const std::string target = links == LinkRule::Follow ? ResolveTarget(path) : path;
+  if (target.empty() || !TargetMayBeReplaced(target, links)) return false;
+  const int fd = CreateTempBeside(target, temp_);
+  if (fd < 0) {
+    temp_.clear();
     return false;
   }
-  SyncFolderOf(target);
+  handle_ = fd;
+  target_ = target;
   return true;
+}
+
+bool FileReplacement::Write(std::string_view bytes) {
+  if (!IsOpen() || failed_) return false;
+  if (!WriteAll(static_cast<int>(handle_), bytes)) failed_ = true;
+  return !failed_;
+}
+
+bool FileReplacement::ReadBack(std::uint64_t offset, char* out, std::size_t size) {
+  if (!IsOpen() || failed_) return false;
+  while (size > 0) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), out, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool FileReplacement::Commit() {
+  if (!IsOpen() || failed_) {
+    Discard();
+    return false;
+  }
+  // fsync before the rename: after a crash the name holds either the old
+  // content or the whole new one, never an empty file.
+  const int fd = static_cast<int>(handle_);
+  const bool ready = ::fsync(fd) == 0 && CarryPermissions(fd, target_);
+  handle_ = kNone;
+  const bool closed = ::close(fd) == 0;  // a write-back error may only show here
+  if (!ready || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    Discard();
+    return false;
+  }
+  temp_.clear();
+  SyncFolderOf(target_);
+  return true;
+}
+
+void FileReplacement::Discard() {
+  if (IsOpen()) ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  failed_ = false;
 }
 
 }  // namespace qv::fileio

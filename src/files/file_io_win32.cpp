@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -56,15 +57,30 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& path) {
   return target;
 }
 
+std::string ToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // A rename would replace a file the user made read-only or another program
-// holds open; writing into it would fail, and so does the save.
-bool TargetMayBeReplaced(const std::filesystem::path& target) {
+// holds open; writing into it would fail, and so does the save. Under
+// LinkRule::Refuse the name itself must be a plain file with no other name.
+bool TargetMayBeReplaced(const std::filesystem::path& target, LinkRule links) {
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return false;
-  Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return probe.valid() && ::GetFileType(probe.get()) == FILE_TYPE_DISK;
+  const bool refuseLinks = links == LinkRule::Refuse;
+  if (refuseLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link planted meanwhile itself, so
+  // that it is seen rather than followed.
+  Handle probe(::CreateFileW(
+      target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | (refuseLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
+  if (!probe.valid() || ::GetFileType(probe.get()) != FILE_TYPE_DISK) return false;
+  if (!refuseLinks) return true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(probe.get(), &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && info.nNumberOfLinks <= 1;
 }
 
 std::filesystem::path TempNameBeside(const std::filesystem::path& target, std::uint64_t random) {
@@ -75,7 +91,21 @@ std::filesystem::path TempNameBeside(const std::filesystem::path& target, std::u
   return target.parent_path() / name;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// A new file beside `target`; CREATE_NEW never opens a name planted there.
+HANDLE CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempName) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::uint64_t random = (std::uint64_t{entropy()} << 32) ^ entropy();
+    tempName = TempNameBeside(target, random);
+    const HANDLE created =
+        ::CreateFileW(tempName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return created;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -86,6 +116,30 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     left -= written;
   }
   return true;
+}
+
+// Puts the closed file `temp` in the place of `target`. ReplaceFileW keeps the
+// replaced file's attributes, security and creation time; a new name takes
+// MoveFileExW. Without a backup name, ReplaceFileW may fail after the old file
+// is already gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT): the complete new file is
+// then moved in its place, and if even that fails it is left under its own
+// name rather than deleted.
+bool PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  const DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(), moveFlags)) return true;
+    ::DeleteFileW(temp.c_str());
+    return false;
+  }
+  if (::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+    return true;
+  }
+  if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    return ::MoveFileExW(temp.c_str(), target.c_str(), moveFlags) != 0;
+  }
+  ::DeleteFileW(temp.c_str());
+  return false;
 }
 
 }  // namespace
@@ -121,33 +175,69 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::str
   return ReadStatus::Ok;
 }
 
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+bool FileReplacement::Begin(const std::string& path, LinkRule links) {
+  Discard();
   if (path.empty()) return false;
-  const std::filesystem::path target = ResolveTarget(PathFromUtf8(path));
-  if (target.empty() || !TargetMayBeReplaced(target)) return false;
-
-  std::random_device entropy;
-  std::filesystem::path tempName;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::uint64_t random = (std::uint64_t{entropy()} << 32) ^ entropy();
-    tempName = TempNameBeside(target, random);
-    created = ::CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
+  const std::filesystem::path name = PathFromUtf8(path);
+  const std::filesystem::path target = links == LinkRule::Follow ? ResolveTarget(name) : name;
+  if (target.empty() || !TargetMayBeReplaced(target, links)) return false;
+  std::filesystem::path temp;
+  const HANDLE created = CreateTempBeside(target, temp);
   if (created == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(created);
+  target_ = ToUtf8(target);
+  temp_ = ToUtf8(temp);
+  return true;
+}
 
-  Handle temp(created);
-  const bool written = WriteAll(temp.get(), bytes) && ::FlushFileBuffers(temp.get());
-  const bool closed = temp.Close();
-  if (!written || !closed ||
-      !::MoveFileExW(tempName.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileW(tempName.c_str());
+bool FileReplacement::Write(std::string_view bytes) {
+  if (!IsOpen() || failed_) return false;
+  if (!WriteAll(reinterpret_cast<HANDLE>(handle_), bytes)) failed_ = true;
+  return !failed_;
+}
+
+bool FileReplacement::ReadBack(std::uint64_t offset, char* out, std::size_t size) {
+  if (!IsOpen() || failed_) return false;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  bool ok = ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+  while (ok && size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    ok = ::ReadFile(file, out, chunk, &got, nullptr) != 0 && got > 0;
+    out += got;
+    size -= got;
+  }
+  // Later writes append again.
+  const LARGE_INTEGER none{};
+  return ::SetFilePointerEx(file, none, nullptr, FILE_END) != 0 && ok;
+}
+
+bool FileReplacement::Commit() {
+  if (!IsOpen() || failed_) {
+    Discard();
     return false;
   }
-  return true;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  handle_ = kNone;
+  const bool flushed = ::FlushFileBuffers(file) != 0;
+  const bool closed = ::CloseHandle(file) != 0;
+  if (!flushed || !closed) {
+    Discard();
+    return false;
+  }
+  const bool placed = PutInPlace(PathFromUtf8(temp_), PathFromUtf8(target_));
+  temp_.clear();  // placed, deleted, or (rarely) kept as the only copy
+  return placed;
+}
+
+void FileReplacement::Discard() {
+  if (IsOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNone;
+  if (!temp_.empty()) ::DeleteFileW(PathFromUtf8(temp_).c_str());
+  temp_.clear();
+  failed_ = false;
 }
 
 }  // namespace qv::fileio

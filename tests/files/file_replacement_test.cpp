@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "files/file_io.h"
+#include "osc/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace qv::fileio {
+namespace {
+
+using test::ReadWhole;
+using test::WriteWhole;
+
+TEST(FileReplacement, TakesThePlaceOfTheFileOnlyWhenCommitted) {
+  test::TempFolder folder;
+  WriteWhole(folder / "old.txt", "a much longer earlier content");
+  for (const char* name : {"new.txt", "old.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string before = ReadWhole(folder / name);
+    FileReplacement file;
+    ASSERT_TRUE(file.Begin(folder / name, LinkRule::Refuse));
+    ASSERT_TRUE(file.Write("abc"));
+    ASSERT_TRUE(file.Write("def"));
+    EXPECT_EQ(ReadWhole(folder / name), before);  // the old content until the end
+    std::string back(4, '\0');
+    ASSERT_TRUE(file.ReadBack(1, back.data(), back.size()));
+    EXPECT_EQ(back, "bcde");
+    ASSERT_TRUE(file.Write("g"));  // writing goes on where it stopped
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadWhole(folder / name), "abcdefg");
+  }
+  EXPECT_EQ(folder.Entries(), (std::set<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST(FileReplacement, ThatIsNotCommittedLeavesNothingBehind) {
+  test::TempFolder folder;
+  WriteWhole(folder / "old.txt", "old");
+  {
+    FileReplacement replaced;
+    ASSERT_TRUE(replaced.Begin(folder / "old.txt", LinkRule::Follow));
+    ASSERT_TRUE(replaced.Write("new"));
+    FileReplacement created;
+    ASSERT_TRUE(created.Begin(folder / "new.txt", LinkRule::Refuse));
+    created.Discard();
+    EXPECT_FALSE(created.Write("x"));
+    EXPECT_FALSE(created.Commit());
+  }
+  EXPECT_EQ(ReadWhole(folder / "old.txt"), "old");
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"old.txt"});
+}
+
+#ifndef _WIN32
+// Anything but a plain file of its own under the name could send the bytes
+// somewhere else, or hang the writer.
+TEST(FileReplacement, RefusesWhatIsNotAPlainFileOfItsOwn) {
+  test::TempFolder folder;
+  WriteWhole(folder / "victim", "keep");
+  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "absent").c_str(), (folder / "dangling").c_str()), 0);
+  ASSERT_EQ(::link((folder / "victim").c_str(), (folder / "hard").c_str()), 0);
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "dir");
+  const std::set<std::string> entries = folder.Entries();
+
+  for (const char* name : {"link", "dangling", "hard", "fifo", "dir", "missing/x.txt"}) {
+    SCOPED_TRACE(name);
+    FileReplacement file;
+    EXPECT_FALSE(file.Begin(folder / name, LinkRule::Refuse));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_FALSE(file.Commit());
+  }
+  EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
+  EXPECT_EQ(folder.Entries(), entries);
+}
+
+// A write that fails half-way (here at the file size limit, as on a full disk)
+// fails every later step and leaves the old file and no temporary one.
+TEST(FileReplacement, FailedWriteLeavesTheOldFile) {
+  test::TempFolder folder;
+  WriteWhole(folder / "qv_1.txt", "earlier capture");
+
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileReplacement file;
+  const bool begun = file.Begin(folder / "qv_1.txt", LinkRule::Refuse);
+  const bool firstWritten = file.Write(std::string(600, 'a'));
+  const bool secondWritten = file.Write(std::string(600, 'b'));
+  const bool thirdWritten = file.Write("c");
+  const bool committed = file.Commit();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(begun);
+  EXPECT_TRUE(firstWritten);
+  EXPECT_FALSE(secondWritten);
+  EXPECT_FALSE(thirdWritten);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "earlier capture");
+  EXPECT_EQ(folder.Entries(), std::set<std::string>{"qv_1.txt"});
+}
+#endif
+
+}  // namespace
+}  // namespace qv::fileio
