@@ -4,9 +4,14 @@
 // Each capture runs in a fresh child process (this program started again with
 // --child), so its peak resident memory is its own: the child reads its peak
 // (VmHWM of /proc/self/status) just before the capture and after it, and the
-// difference is what the capture added. The device runs in the parent.
+// difference is what the capture added. The device runs in the parent. The
+// display keeps the clipboard text as the window does, in UTF-16.
 //
-//   osc_capture_bench                1 MiB and 16 MiB, three runs each
+// Then the stop: the device streams far more than will be read, the user asks
+// to stop after 300 ms, and the child reports how long after that the capture
+// saw the wish and returned, and its peak growth against what had arrived.
+//
+//   osc_capture_bench                1 MiB and 16 MiB, three runs each, then the stop
 //   osc_capture_bench [-rRUNS] MIB...  other sizes
 
 #include <sys/wait.h>
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +40,9 @@ namespace {
 
 constexpr int kOscillogram = 6;  // six sections; the sixth "End" line ends the capture
 
-// Keeps what a window would keep: the current text of each control and a
-// copy of the clipboard.
+// Keeps what a window would keep: the current text of each control and the
+// clipboard text in UTF-16, converted from the 8-bit text as the window does.
+// With a stop time set, the user asks to stop from then on.
 class LeanDisplay : public qv::Display {
  public:
   void SetText(int control, const std::string& text) override {
@@ -47,15 +54,30 @@ class LeanDisplay : public qv::Display {
   }
   std::string AskOpenFileName(const std::string&, const std::string&) override { return ""; }
   std::string AskSaveFileName(const std::string&, const std::string&) override { return ""; }
-  void SetClipboard(const std::string& text) override { clipboard = text; }
+  void SetClipboard(const std::string& text) override {
+    clipboard.assign(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      clipboard[i] = static_cast<char16_t>(byte < 0x80 ? byte : 0x0400 + byte - 0xB0);
+    }
+  }
+  bool StopRequested() override {
+    if (!stopAt) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < *stopAt) return false;
+    if (!stopSeen) stopSeen = now;
+    return true;
+  }
   void OpenUrl(const std::string&) override {}
   void AddPortEntry(const std::string&) override {}
   void SelectPortEntry(int) override {}
   std::string SelectedPortEntry() override { return ""; }
 
   std::array<std::string, qv::ctl::kControlCount> texts;
-  std::string clipboard;
+  std::u16string clipboard;
   long long textCalls = 0;
+  std::optional<std::chrono::steady_clock::time_point> stopAt;
+  std::optional<std::chrono::steady_clock::time_point> stopSeen;
 };
 
 // Real pauses, counted: each one is an empty poll of the capture.
@@ -108,10 +130,13 @@ struct Run {
   long long received = 0;
   long long displayTexts = 0;
   long long pauses = 0;
+  double stopSeenMs = -1;  // after the user's wish: the capture saw it
+  double stopDoneMs = -1;  // and returned, files and clipboard done
 };
 
 // The child: one capture from `port` into `folder`, its figures on stdout.
-int RunChild(const std::string& port, const std::string& folder) {
+// With `stopAfterMs` >= 0 the user asks to stop that long after the start.
+int RunChild(const std::string& port, const std::string& folder, int stopAfterMs) {
   qv::LinkState link;
   link.DevicePort = qv::OpenPort(port, qv::kDeviceQueueSize, qv::kDeviceQueueSize);
   if (!link.DevicePort) {
@@ -124,18 +149,26 @@ int RunChild(const std::string& port, const std::string& folder) {
 
   const long peakBefore = PeakRssKiB();
   const auto start = std::chrono::steady_clock::now();
+  if (stopAfterMs >= 0) display->stopAt = start + std::chrono::milliseconds(stopAfterMs);
   qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
   const auto stop = std::chrono::steady_clock::now();
   const long peakAfter = PeakRssKiB();
 
-  std::printf("%.6f %ld %d %lld %lld\n", std::chrono::duration<double>(stop - start).count(),
-              peakAfter - peakBefore, link.ReceivedCount, display->textCalls, sleeper.sleeps);
+  auto msAfterWish = [&](std::chrono::steady_clock::time_point t) {
+    return display->stopAt ? std::chrono::duration<double, std::milli>(t - *display->stopAt).count()
+                           : -1.0;
+  };
+  std::printf("%.6f %ld %d %lld %lld %.3f %.3f\n",
+              std::chrono::duration<double>(stop - start).count(), peakAfter - peakBefore,
+              link.ReceivedCount, display->textCalls, sleeper.sleeps,
+              display->stopSeen ? msAfterWish(*display->stopSeen) : -1.0, msAfterWish(stop));
   return 0;
 }
 
 // One capture of `data` in a child process; false when it failed or came
 // back incomplete.
-bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data, Run& run) {
+bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data, Run& run,
+                    int stopAfterMs = -1) {
   qv::sim::PtyDevice device;
   if (!device.Start()) {
     std::fprintf(stderr, "no pseudo-terminal\n");
@@ -154,8 +187,9 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    const std::string stopAfter = std::to_string(stopAfterMs);
     execl("/proc/self/exe", "osc_capture_bench", "--child", device.PortPath().c_str(),
-          folder.c_str(), static_cast<char*>(nullptr));
+          folder.c_str(), stopAfter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -168,8 +202,9 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
   waitpid(child, &status, 0);
 
   bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-            std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld", &run.seconds, &run.peakGrowthKiB,
-                        &run.received, &run.displayTexts, &run.pauses) == 5;
+            std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld %lf %lf", &run.seconds,
+                        &run.peakGrowthKiB, &run.received, &run.displayTexts, &run.pauses,
+                        &run.stopSeenMs, &run.stopDoneMs) == 7;
   std::error_code error;
   const auto fileSize =
       std::filesystem::file_size(folder + "qv_" + std::to_string(kOscillogram) + ".txt", error);
@@ -178,7 +213,11 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
     std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
     return false;
   }
-  if (static_cast<std::size_t>(run.received) != data->size() || error || fileSize != data->size()) {
+  // A stopped capture holds what arrived, and "t".
+  const std::size_t expected =
+      stopAfterMs >= 0 ? static_cast<std::size_t>(run.received) + 1 : data->size();
+  if ((stopAfterMs < 0 && static_cast<std::size_t>(run.received) != data->size()) || error ||
+      fileSize != expected) {
     std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",
                  run.received, data->size(), static_cast<std::uintmax_t>(error ? 0 : fileSize));
     return false;
@@ -222,10 +261,45 @@ Figures Measure(std::size_t size, int runs) {
   return figures;
 }
 
+// A stream far longer than the capture will last: lines without "End".
+std::vector<std::uint8_t> MakeEndlessStream(std::size_t size) {
+  static constexpr char kLine[] = "   4711;  912; 1003; 512\n";
+  std::vector<std::uint8_t> out;
+  out.reserve(size);
+  while (out.size() + sizeof kLine <= size) out.insert(out.end(), kLine, kLine + sizeof kLine - 1);
+  return out;
+}
+
+// The user stops a capture of a device that streams at full speed; true when
+// each stop was seen within 100 ms.
+bool MeasureStop(int runs) {
+  constexpr int kStopAfterMs = 300;
+  auto data =
+      std::make_shared<const std::vector<std::uint8_t>>(MakeEndlessStream(std::size_t{96} << 20));
+  std::printf(
+      "stop: a stream of %zu MiB at full speed, the user stops after %d ms; times after the wish\n",
+      data->size() >> 20, kStopAfterMs);
+  bool met = runs > 0;
+  for (int i = 0; i < runs; ++i) {
+    Run run;
+    if (!CaptureInChild(data, run, kStopAfterMs)) return false;
+    std::printf(
+        "  seen after %6.2f ms, returned after %7.2f ms, %9lld bytes arrived,"
+        "  peak +%6.1f MiB (%.2f x arrived)\n",
+        run.stopSeenMs, run.stopDoneMs, run.received, run.peakGrowthKiB / 1024.0,
+        run.peakGrowthKiB * 1024.0 / static_cast<double>(run.received));
+    std::fflush(stdout);
+    met = met && run.stopSeenMs >= 0 && run.stopSeenMs < 100;
+  }
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--child") return RunChild(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--child") {
+    return RunChild(argv[2], argv[3], std::atoi(argv[4]));
+  }
 
   int runs = 3;
   std::vector<std::size_t> sizes;
@@ -258,7 +332,7 @@ int main(int argc, char** argv) {
     const double peakRatio = f.median.peakGrowthKiB * 1024.0 / f.bytes;
     std::printf("  %9zu bytes  %7.2f MiB/s  %6.1f ns/byte  peak %.2f x size\n", f.bytes,
                 mibPerSecond, f.median.seconds * 1e9 / f.bytes, peakRatio);
-    met = met && mibPerSecond >= 5.0 && peakRatio < 4.0;
+    met = met && mibPerSecond >= 5.0 && peakRatio < 3.0;
   }
   if (all.size() >= 2 && all.front().median.seconds > 0 && all.back().median.seconds > 0) {
     const double ratio = (all.back().median.seconds / all.back().bytes) /
@@ -266,7 +340,9 @@ int main(int argc, char** argv) {
     std::printf("cost per byte, largest / smallest size: %.2f\n", ratio);
     met = met && ratio <= 1.2;
   }
-  std::printf("goals (>= 5 MiB/s, peak < 4 x size, cost ratio <= 1.2): %s\n",
+  const bool stopMet = MeasureStop(runs);
+  std::printf("goals (>= 5 MiB/s, peak < 3 x size, cost ratio <= 1.2): %s\n",
               met ? "met" : "NOT met");
+  std::printf("goal (a stop seen within 100 ms): %s\n", stopMet ? "met" : "NOT met");
   return 0;
 }

@@ -1,7 +1,8 @@
 // The oscillogram capture on a line fed from the input (chunks of any bytes
 // after pauses of any length, stale bytes before the request), checked
-// against the capture rules written out plainly here: complete lines into
-// the capture file and onto the clipboard, "t" after a time-out, the end at
+// against the capture rules written out plainly here: the lines into the
+// capture file and onto the clipboard (after a time-out also the unfinished
+// one, and "t" after it in the file), the end at
 // the n-th line starting "End", and every section from "Correct" to
 // "End_Oscillog" in its own file. The section search also runs on the raw
 // input against a plain search.
@@ -55,6 +56,8 @@ struct Expected {
   std::string current;  // the line the capture ended in
   bool timedOut = false;
   int received = 0;
+  // What the capture keeps: after a time-out also the unfinished line.
+  std::string Captured() const { return timedOut ? lines + current : lines; }
 };
 
 // The capture's loop on bytes with their arrival times, polling from time 0.
@@ -129,19 +132,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QV_CHECK(link.SentCount == 1);
   QV_CHECK(link.ReceivedCount == static_cast<std::int32_t>(stale.size()) + e.received);
   QV_CHECK(display.Text(ctl::kDumpDisplay) == e.current.substr(0, 16));
-  if (e.lines.empty()) {
+  const std::string captured = e.Captured();
+  if (captured.empty()) {
     QV_CHECK(display.clipboardHistory.empty());
   } else {
-    QV_CHECK(display.clipboardHistory.size() == 1 && display.clipboardHistory[0] == e.lines);
+    QV_CHECK(display.clipboardHistory.size() == 1 && display.clipboardHistory[0] == captured);
   }
-  const std::vector<Section> sections = PlainSections(e.lines);
+  const std::vector<Section> sections = PlainSections(captured);
   for (size_t k = 0; k < sections.size(); ++k) {
     const std::string name = folder + (k == 0 ? "qv_1.txt" : "qv_1(" + std::to_string(k) + ").txt");
-    QV_CHECK(fuzz::ReadWhole(name) == e.lines.substr(sections[k].offset, sections[k].length));
+    QV_CHECK(fuzz::ReadWhole(name) == captured.substr(sections[k].offset, sections[k].length));
   }
   if (n != 1 || sections.empty()) {
     const std::string capture = fuzz::ReadWhole(folder + "qv_" + std::to_string(n) + ".txt");
-    QV_CHECK(capture == e.lines + (e.timedOut ? "t" : ""));
+    QV_CHECK(capture == captured + (e.timedOut ? "t" : ""));
   }
   return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/file_io.h"
 #include "link/command.h"
 #include "link/link_state.h"
 #include "link/sleeper.h"
-#include "osc/output_file.h"
 #include "osc/sections.h"
 #include "ui/controls.h"
 #include "ui/display.h"
@@ -20,31 +20,163 @@ constexpr int kIdlePollLimit = 525;  // empty polls in a row that end a capture
 constexpr int kIdleSleepMs = 10;
 constexpr std::size_t kDumpTail = 86;  // bytes of the capture shown while it runs
 constexpr std::size_t kDumpHead = 16;  // bytes of the last line shown afterwards
+// The bytes kept for the dump: its tail moves to the front only when they fill up.
+constexpr std::size_t kRecentSize = 4096;
 constexpr std::size_t kFlushSize = 1 << 16;
+// Bytes read in a row, without an empty poll, before the window is asked
+// whether the user wants to stop; every empty poll asks too. A device that
+// keeps the queue full sends these in well under 100 ms.
+constexpr int kStopCheckBytes = 8192;
 
-// Collects complete lines for the capture file and hands them on in large
-// writes; whatever is held goes out as soon as the device pauses, so the file
-// is never far behind the line.
-class LineWriter {
+// The capture file, written beside its name and put in its place when the
+// capture is complete. Bytes are collected and handed on in large writes;
+// whatever is held goes out as soon as the device pauses, so the file is
+// never far behind the line. Every write is checked.
+class CaptureFile {
  public:
-  explicit LineWriter(OutputFile& file) : file_(file) { held_.reserve(kFlushSize); }
-  void Add(std::string_view bytes) {
-    held_.append(bytes);
-    if (held_.size() >= kFlushSize) Flush();
+  CaptureFile() { held_.reserve(kFlushSize); }
+
+  bool Begin(const std::string& path) { return file_.Begin(path, fileio::LinkRule::Refuse); }
+  bool Add(char byte) {
+    held_.push_back(byte);
+    ++size_;
+    return held_.size() < kFlushSize || Flush();
   }
-  void Flush() {
-    if (held_.empty()) return;
-    file_.Write(held_.data(), held_.size());
+  bool Flush() {
+    const bool written = file_.Write(held_);
     held_.clear();
+    return written;
   }
+  std::uint64_t Size() const { return size_; }
+  // The first `size` bytes, as the file holds them: the capture is kept on
+  // disk only, so memory does not grow with it while it runs.
+  bool ReadBack(std::size_t size, std::string& text) {
+    text.resize(size);
+    return Flush() && file_.ReadBack(0, text.data(), size);
+  }
+  bool Commit() { return Flush() && file_.Commit(); }
+  void Discard() { file_.Discard(); }
 
  private:
-  OutputFile& file_;
+  fileio::FileReplacement file_;
   std::string held_;
+  std::uint64_t size_ = 0;
 };
 
-bool StartsWithEnd(std::string_view line) {
-  return line.substr(0, 3) == "End";
+enum class Ending {
+  LastEndLine,  // the n-th line beginning with "End"
+  Idle,         // the idle limit, the user's stop or a dead port: what arrived counts
+  WriteFailed,
+};
+
+// Takes the device's bytes into the capture file until the capture ends.
+// Keeps only what the displays need, never the capture itself.
+class Reception {
+ public:
+  Reception(int n, LinkState& link, Display& display, Sleeper& sleeper, CaptureFile& file)
+      : n_(n), link_(link), display_(display), sleeper_(sleeper), file_(file) {
+    recent_.reserve(kRecentSize);
+  }
+
+  Ending Run();
+  // The beginning of the line the capture ended in.
+  const std::string& LineHead() const { return lineHead_; }
+
+ private:
+  bool TakeByte(char byte);
+  void LineEnded();
+
+  const int n_;
+  LinkState& link_;
+  Display& display_;
+  Sleeper& sleeper_;
+  CaptureFile& file_;
+
+  int endCount_ = 0;
+  std::string lineHead_;   // the first kDumpHead bytes of the current line
+  bool lineDone_ = false;  // the current line has its LF; the next byte starts one
+  std::string recent_;     // the capture's last bytes, at least kDumpTail of them
+  std::string dump_;       // what the dump shows
+};
+
+Ending Reception::Run() {
+  SerialPort& port = *link_.DevicePort;
+  int idle = 0;
+  int sinceAsked = 0;
+  // Bytes that a poll found waiting and that are not read yet. They stay until
+  // they are read, so asking again before each of them (a system call on a
+  // real port) would only repeat the answer.
+  int waiting = 0;
+  while (endCount_ < n_) {
+    if (waiting <= 0) waiting = port.BytesWaiting();
+    std::uint8_t byte = 0;
+    // A port that announces bytes it then cannot deliver is silent, not busy:
+    // the idle limit must still end the capture.
+    if (waiting > 0 && port.ReadBytes(&byte, 1) == 1) {
+      --waiting;
+      idle = 0;
+      ++link_.ReceivedCount;
+      if (byte != 0 && !TakeByte(static_cast<char>(byte))) return Ending::WriteFailed;
+      if (++sinceAsked >= kStopCheckBytes) {
+        sinceAsked = 0;
+        if (display_.StopRequested()) return Ending::Idle;
+      }
+      continue;
+    }
+    waiting = 0;
+    if (port.Failed()) return Ending::Idle;  // nothing more will come
+    if (!file_.Flush()) return Ending::WriteFailed;
+    sleeper_.SleepMs(kIdleSleepMs);
+    sinceAsked = 0;
+    if (++idle >= kIdlePollLimit || display_.StopRequested()) return Ending::Idle;
+  }
+  return Ending::LastEndLine;
+}
+
+// A zero byte is counted but is part of no line, so it never comes here.
+bool Reception::TakeByte(char byte) {
+  if (lineDone_) {
+    lineHead_.clear();
+    lineDone_ = false;
+  }
+  if (lineHead_.size() < kDumpHead) lineHead_.push_back(byte);
+  if (recent_.size() == kRecentSize) recent_.erase(0, kRecentSize - kDumpTail);
+  recent_.push_back(byte);
+  if (!file_.Add(byte)) return false;
+  if (byte == '\n') LineEnded();
+  return true;
+}
+
+void Reception::LineEnded() {
+  display_.SetText(ctl::kReceivedCountDisplay, std::to_string(link_.ReceivedCount));
+  const std::size_t shown = recent_.size() < kDumpTail ? recent_.size() : kDumpTail;
+  dump_.assign(recent_, recent_.size() - shown, shown);
+  display_.SetText(ctl::kDumpDisplay, dump_);
+  lineDone_ = true;
+  // Only the first three characters count, in this case.
+  if (std::string_view(lineHead_).substr(0, 3) == "End") ++endCount_;
+}
+
+void ShowWriteFailed(Display& display, const std::string& path) {
+  display.ShowMessage("", std::string(text::kWriteFileFailed) + path, MessageIcon::Error);
+}
+
+// Leftovers of an earlier answer would otherwise become the first line.
+void SendRequest(int n, LinkState& link, Display& display) {
+  const std::uint8_t request[] = {static_cast<std::uint8_t>(n)};
+  SendCommand(link, request);
+  ShowCounters(link, display);
+}
+
+// Ends the capture file ("t" after a capture that did not end on its last
+// "End" line) and puts it in place; `text` gets the capture without the "t".
+// On failure the file of that name stays as it was.
+bool FinishCaptureFile(CaptureFile& file, Ending ending, std::string& text) {
+  const std::uint64_t captured = file.Size();
+  const bool done = ending != Ending::WriteFailed && (ending != Ending::Idle || file.Add('t')) &&
+                    file.ReadBack(static_cast<std::size_t>(captured), text) && file.Commit();
+  if (!done) file.Discard();
+  return done;
 }
 
 }  // namespace
@@ -55,76 +187,26 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
     ShowNoLinkMessage(display);
     return;
   }
-  SerialPort& port = *link.DevicePort;
-
   const std::string capturePath = folder + "qv_" + std::to_string(n) + ".txt";
-  OutputFile file;
-  if (!file.Create(capturePath)) {
+  CaptureFile file;
+  if (!file.Begin(capturePath)) {
     display.ShowMessage("", std::string(text::kCreateFileFailed) + capturePath, MessageIcon::Error);
     return;
   }
+  SendRequest(n, link, display);
 
-  // Leftovers of an earlier answer would otherwise become the first line.
-  const std::uint8_t request[] = {static_cast<std::uint8_t>(n)};
-  SendCommand(link, request);
-  ShowCounters(link, display);
-
-  // `captured` holds the complete lines followed by the line still arriving,
-  // which starts at `lineStart`.
-  std::string captured;
-  std::size_t lineStart = 0;
-  std::string dump;
-  LineWriter writer(file);
-  int endCount = 0;
-  int idle = 0;
-  bool timedOut = false;
-  // Bytes that a poll found waiting and that are not read yet. They stay until
-  // they are read, so asking again before each of them (a system call on a
-  // real port) would only repeat the answer.
-  int waiting = 0;
-  while (endCount < n) {
-    if (waiting <= 0) waiting = port.BytesWaiting();
-    std::uint8_t byte = 0;
-    // A port that announces bytes it then cannot deliver is silent, not busy:
-    // the idle limit must still end the capture.
-    if (waiting > 0 && port.ReadBytes(&byte, 1) == 1) {
-      --waiting;
-      idle = 0;
-      ++link.ReceivedCount;
-      if (byte == 0) continue;  // counted, but part of no line
-      captured.push_back(static_cast<char>(byte));
-      if (byte != '\n') continue;
-
-      display.SetText(ctl::kReceivedCountDisplay, std::to_string(link.ReceivedCount));
-      std::string_view line(captured.data() + lineStart, captured.size() - lineStart);
-      writer.Add(line);
-      std::size_t tail = captured.size() < kDumpTail ? captured.size() : kDumpTail;
-      dump.assign(captured, captured.size() - tail, tail);
-      display.SetText(ctl::kDumpDisplay, dump);
-      if (StartsWithEnd(line) && ++endCount == n) break;
-      lineStart = captured.size();
-    } else {
-      waiting = 0;
-      writer.Flush();
-      sleeper.SleepMs(kIdleSleepMs);
-      if (++idle >= kIdlePollLimit) {
-        writer.Add("t");
-        timedOut = true;
-        break;
-      }
-    }
+  Reception reception(n, link, display, sleeper, file);
+  const Ending ending = reception.Run();
+  std::string text;
+  if (!FinishCaptureFile(file, ending, text)) {
+    ShowWriteFailed(display, capturePath);
+    return;
   }
-  writer.Flush();
+  display.SetText(ctl::kDumpDisplay, reception.LineHead());
+  if (!text.empty()) display.SetClipboard(text);
 
-  std::string_view line(captured.data() + lineStart, captured.size() - lineStart);
-  display.SetText(ctl::kDumpDisplay, std::string(line.substr(0, kDumpHead)));
-  // The unfinished line of a time-out belongs to neither the file nor the
-  // clipboard.
-  if (timedOut) captured.resize(lineStart);
-  if (!captured.empty()) display.SetClipboard(captured);
-  file.Close();
-
-  WriteSections(captured, folder);
+  const std::string failedSection = WriteSections(text, folder);
+  if (!failedSection.empty()) ShowWriteFailed(display, failedSection);
 }
 
 }  // namespace qv

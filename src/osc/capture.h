@@ -15,8 +15,14 @@ std::string DefaultCaptureFolder();
 // Asks the device for oscillogram `n` (1 to 6) and copies the lines it sends
 // into `folder` + "qv_<n>.txt" and onto the clipboard, then writes every
 // section from "Correct" to "End_Oscillog" of the capture into a file of its
-// own in `folder` (which ends with the separator). Shows NoLinkMessage when
-// no port is open, and a message when the capture file cannot be created.
+// own in `folder` (which ends with the separator). The capture ends at the
+// n-th line beginning with "End"; or, with what arrived (the unfinished line
+// included) and "t" after it in the file, after 525 empty polls, when the user
+// asks the display to stop, or when the port has failed. Each file is written
+// beside its name and replaces it only when complete. Shows NoLinkMessage
+// when no port is open, a message when the capture file cannot be created
+// (nothing is sent then), and one when a file cannot be written (the capture
+// ends there).
 void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
                         const std::string& folder);
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "osc/output_file.h"
+#include "files/file_io.h"
 
 namespace qv {
 
@@ -69,13 +69,17 @@ std::string SectionFileName(std::size_t k) {
   return "qv_1(" + std::to_string(k) + ").txt";
 }
 
-void WriteSections(std::string_view text, const std::string& folder) {
+std::string WriteSections(std::string_view text, const std::string& folder) {
   std::vector<Section> sections = FindSections(text);
   for (std::size_t k = 0; k < sections.size(); ++k) {
-    OutputFile file;
-    if (!file.Create(folder + SectionFileName(k))) continue;
-    file.Write(text.data() + sections[k].offset, sections[k].length);
+    const std::string path = folder + SectionFileName(k);
+    fileio::FileReplacement file;
+    if (!file.Begin(path, fileio::LinkRule::Refuse)) continue;
+    if (!file.Write(text.substr(sections[k].offset, sections[k].length)) || !file.Commit()) {
+      return path;
+    }
   }
+  return {};
 }
 
 }  // namespace qv

@@ -25,8 +25,12 @@ std::vector<Section> FindSections(std::string_view text);
 std::string SectionFileName(std::size_t k);
 
 // Writes each section of `text` into its file in `folder` (which ends with the
-// separator). A file that cannot be created is skipped and the others are
-// still written. Files of sections beyond the last are left as they are.
-void WriteSections(std::string_view text, const std::string& folder);
+// separator), each file complete before it replaces the one of that name. A
+// name that cannot be taken (a link, a file with another name, one that
+// cannot be created) is skipped and the others are still written. A write
+// that fails stops there: returns the path of that file, whose earlier
+// content stays as it was; empty when all went well. Files of sections beyond
+// the last are left as they are.
+std::string WriteSections(std::string_view text, const std::string& folder);
 
 }  // namespace qv

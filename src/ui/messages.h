@@ -13,6 +13,7 @@ inline constexpr char kFileSaveFailed[] = "Не удалось сохранит�
 inline constexpr char kBadFileFormat[] = "Неверный формат файла!";
 inline constexpr char kNoDeviceAnswer[] = "Нет ответа от устройства.";
 inline constexpr char kCreateFileFailed[] = "Не удалось создать файл : ";  // + full path
+inline constexpr char kWriteFileFailed[] = "Не удалось записать файл : ";  // + full path
 
 inline constexpr char kOpenDialogTitle[] = "Открыть файл";
 inline constexpr char kSaveDialogTitle[] = "Сохранение файла";

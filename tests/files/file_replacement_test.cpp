@@ -9,8 +9,6 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -60,30 +58,6 @@ TEST(FileReplacement, ThatIsNotCommittedLeavesNothingBehind) {
 }
 
 #ifndef _WIN32
-// Anything but a plain file of its own under the name could send the bytes
-// somewhere else, or hang the writer.
-TEST(FileReplacement, RefusesWhatIsNotAPlainFileOfItsOwn) {
-  test::TempFolder folder;
-  WriteWhole(folder / "victim", "keep");
-  ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "link").c_str()), 0);
-  ASSERT_EQ(::symlink((folder / "absent").c_str(), (folder / "dangling").c_str()), 0);
-  ASSERT_EQ(::link((folder / "victim").c_str(), (folder / "hard").c_str()), 0);
-  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-  std::filesystem::create_directory(folder / "dir");
-  const std::set<std::string> entries = folder.Entries();
-
-  for (const char* name : {"link", "dangling", "hard", "fifo", "dir", "missing/x.txt"}) {
-    SCOPED_TRACE(name);
-    FileReplacement file;
-    EXPECT_FALSE(file.Begin(folder / name, LinkRule::Refuse));
-    EXPECT_FALSE(file.IsOpen());
-    EXPECT_FALSE(file.Write("x"));
-    EXPECT_FALSE(file.Commit());
-  }
-  EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
-  EXPECT_EQ(folder.Entries(), entries);
-}
-
 // A write that fails half-way (here at the file size limit, as on a full disk)
 // fails every later step and leaves the old file and no temporary one.
 TEST(FileReplacement, FailedWriteLeavesTheOldFile) {

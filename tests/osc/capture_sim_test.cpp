@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -129,14 +130,47 @@ TEST_F(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
   EXPECT_EQ(link.ReceivedCount, static_cast<int>(sent.size()));
 }
 
-TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALine) {
-  device.engine().SetOscillogram(1, ToBytes("Correct\n1;2\nEnd_Osc"));
-  Capture(1);
+TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineKeepsIt) {
+  device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Osc"));
+  Capture(2);
 
-  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1;2\nt");
-  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\n"});
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nEnd_Osct");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\nEnd_Osc"});
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Osc");
   EXPECT_EQ(link.ReceivedCount, 19);
+}
+
+// The user stops a device that sends at full speed and would go on for a
+// long time: the capture ends at the first question after the wish, and
+// keeps exactly what had arrived.
+TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
+  std::string line = "1234;5678;90\n";
+  auto stream = std::make_shared<sim::Bytes>();
+  while (stream->size() < (16u << 20)) stream->insert(stream->end(), line.begin(), line.end());
+  device.engine().SetOscillogram(2, stream);
+
+  class StopAfter : public RecordingDisplay {
+   public:
+    explicit StopAfter(const LinkState& link) : link_(link) {}
+    bool StopRequested() override {
+      if (askedAt < 0 && link_.ReceivedCount >= 100000) askedAt = link_.ReceivedCount;
+      return askedAt >= 0;
+    }
+    int askedAt = -1;
+
+   private:
+    const LinkState& link_;
+  } shown(link);
+  RealSleeper real;
+  CaptureOscillogram(2, link, shown, real, folder.Prefix());
+
+  ASSERT_GE(shown.askedAt, 100000);
+  EXPECT_EQ(link.ReceivedCount, shown.askedAt);
+  const std::string arrived(stream->begin(), stream->begin() + link.ReceivedCount);
+  EXPECT_TRUE(ReadWhole(folder / "qv_2.txt") == arrived + "t");
+  ASSERT_EQ(shown.clipboardHistory.size(), 1u);
+  EXPECT_TRUE(shown.clipboardHistory[0] == arrived);
+  EXPECT_TRUE(shown.messages.empty());
 }
 
 TEST_F(CaptureSimTest, SilentDevice) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/link_state.h"
+#include "osc/capture_fixture.h"
 #include "osc/links.h"
 #include "osc/temp_folder.h"
 #include "support/fake_port.h"
@@ -18,39 +19,10 @@
 namespace qv {
 namespace {
 
+using test::kAnswerAt;
 using test::ReadWhole;
 using test::WriteWhole;
-
-// The device answers one poll after the request; whatever is there before
-// the request counts as stale.
-constexpr long long kAnswerAt = 10;
-
-class CaptureTest : public ::testing::Test {
- protected:
-  CaptureTest() {
-    auto scripted = std::make_unique<test::ScriptedPort>(sleeper);
-    port = scripted.get();
-    link.DevicePort = std::move(scripted);
-    link.Connected = 1;
-  }
-
-  void Capture(int n) { CaptureOscillogram(n, link, display, sleeper, folder.Prefix()); }
-
-  // The texts DumpDisplay showed, in order.
-  std::vector<std::string> History(int control) const {
-    std::vector<std::string> texts;
-    for (const auto& [c, text] : display.textHistory) {
-      if (c == control) texts.push_back(text);
-    }
-    return texts;
-  }
-
-  test::CountingSleeper sleeper;
-  test::ScriptedPort* port = nullptr;
-  LinkState link;
-  RecordingDisplay display;
-  test::TempFolder folder;
-};
+using CaptureTest = test::CaptureFixture;
 
 TEST_F(CaptureTest, WithoutLinkOnlyTheMessageIsShown) {
   link.Connected = 0;
@@ -176,19 +148,112 @@ TEST_F(CaptureTest, DisplaysFollowEachLineEnd) {
   EXPECT_EQ(History(ctl::kSentCountDisplay), std::vector<std::string>{"1"});
 }
 
-TEST_F(CaptureTest, TimeOutInTheMiddleOfALine) {
-  const std::string unfinished = "End_Oscillog without its line end";
-  port->Arrive(kAnswerAt, "Correct\n1\n" + unfinished);
-  Capture(1);
+// The window's stop: asked again and again, it says yes once the clock has
+// reached `stopAtMs`, or from its `stopAtCall`-th question on.
+class StoppingDisplay : public RecordingDisplay {
+ public:
+  explicit StoppingDisplay(const test::CountingSleeper& clock) : clock_(clock) {}
+  bool StopRequested() override {
+    ++calls;
+    return calls >= stopAtCall || clock_.elapsedMs >= stopAtMs;
+  }
+  int calls = 0;
+  int stopAtCall = 1 << 30;
+  long long stopAtMs = 1LL << 60;
 
-  EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1\nt");
-  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1\n"});
-  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Oscillog wit");
-  EXPECT_EQ(link.ReceivedCount, static_cast<int>(10 + unfinished.size()));
-  // One empty poll before the answer, then 525 in a row after its last byte.
-  EXPECT_EQ(sleeper.sleeps, 1 + 525);
-  EXPECT_EQ(sleeper.elapsedMs, 10 * (1 + 525));
-  EXPECT_EQ(folder.Entries(), std::set<std::string>{"qv_1.txt"});
+ private:
+  const test::CountingSleeper& clock_;
+};
+
+// A port that hangs up at a given time: nothing more comes, and it says so.
+class HangingUpPort : public test::ScriptedPort {
+ public:
+  HangingUpPort(const test::CountingSleeper& clock, long long failAtMs)
+      : ScriptedPort(clock), clock_(clock), failAtMs_(failAtMs) {}
+  int BytesWaiting() override { return Failed() ? 0 : ScriptedPort::BytesWaiting(); }
+  bool Failed() const override { return clock_.elapsedMs >= failAtMs_; }
+
+ private:
+  const test::CountingSleeper& clock_;
+  long long failAtMs_;
+};
+
+// The idle limit, the user's stop and a port that hung up all end a capture
+// the same way: what arrived, the unfinished line too, goes to the capture
+// file (then "t"), the clipboard and the sections.
+TEST_F(CaptureTest, EveryOtherEndKeepsWhatArrivedWithTheUnfinishedLine) {
+  constexpr long long kNever = 1LL << 60;
+  const std::string unfinished = "End_Oscillog without its line end";
+  const std::string arrived = "Correct\n1\n" + unfinished;
+  struct Case {
+    const char* name;
+    long long stopAtMs;
+    long long failAtMs;
+    int sleeps;  // one empty poll before the answer, then those after it
+  };
+  const Case cases[] = {
+      {"idle limit", kNever, kNever, 1 + 525},
+      {"stop", 300, kNever, 30},
+      {"hang-up", kNever, 200, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CountingSleeper clock;
+    auto hangingUp = std::make_unique<HangingUpPort>(clock, c.failAtMs);
+    hangingUp->Arrive(kAnswerAt, arrived);
+    hangingUp->Arrive(c.failAtMs + 10, "bytes after the end\n");
+    LinkState line;
+    line.DevicePort = std::move(hangingUp);
+    line.Connected = 1;
+    StoppingDisplay shown(clock);
+    shown.stopAtMs = c.stopAtMs;
+    CaptureOscillogram(2, line, shown, clock, folder.Prefix());
+
+    EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived + "t");
+    EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived});
+    EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1\nEnd_Oscillog");
+    EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "End_Oscillog wit");
+    EXPECT_EQ(line.ReceivedCount, static_cast<int>(arrived.size()));
+    EXPECT_EQ(clock.sleeps, c.sleeps);
+    EXPECT_TRUE(shown.messages.empty());
+    EXPECT_EQ(folder.Entries(), (std::set<std::string>{"qv_1.txt", "qv_2.txt"}));
+  }
+}
+
+// A port that always has more: the device never pauses and never ends.
+class EndlessPort : public SerialPort {
+ public:
+  int BytesWaiting() override { return 4096; }
+  int ReadBytes(std::uint8_t* buffer, int count) override {
+    for (int i = 0; i < count; ++i) buffer[i] = static_cast<std::uint8_t>(kLine[sent++ % 10]);
+    return count;
+  }
+  int WriteBytes(const std::uint8_t*, int count) override { return count; }
+  int Purge() override { return 0; }
+
+  static constexpr char kLine[] = "12;345;67\n";
+  long long sent = 0;
+};
+
+// Without a pause the window is still asked every few kilobytes, and the
+// capture ends at the first yes, as after the idle limit.
+TEST_F(CaptureTest, StopEndsACaptureThatNeverPauses) {
+  auto endless = std::make_unique<EndlessPort>();
+  EndlessPort& port = *endless;
+  link.DevicePort = std::move(endless);
+  StoppingDisplay shown(sleeper);
+  shown.stopAtCall = 3;
+  CaptureOscillogram(2, link, shown, sleeper, folder.Prefix());
+
+  EXPECT_EQ(shown.calls, 3);
+  EXPECT_EQ(port.sent, 3 * 8192);
+  EXPECT_EQ(link.ReceivedCount, 3 * 8192);
+  std::string arrived;
+  for (long long i = 0; i < port.sent; ++i) arrived += EndlessPort::kLine[i % 10];
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived + "t");
+  EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived});
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), arrived.substr(arrived.rfind('\n') + 1));
+  EXPECT_EQ(sleeper.sleeps, 0);
 }
 
 TEST_F(CaptureTest, SilentDeviceLeavesOnlyTheTimeOutMark) {

@@ -1,11 +1,15 @@
-#include "osc/output_file.h"
+// The names of the capture folder that the oscillogram files refuse: anyone
+// may place a name there, so nothing under it may redirect the bytes onto
+// another file or hang the capture.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "files/file_io.h"
 #include "osc/links.h"
 #include "osc/temp_folder.h"
 
@@ -15,22 +19,7 @@ namespace {
 using test::ReadWhole;
 using test::WriteWhole;
 
-TEST(OutputFile, CreatesOrEmptiesAPlainFile) {
-  test::TempFolder folder;
-  WriteWhole(folder / "old.txt", "a much longer earlier content");
-  for (const char* name : {"new.txt", "old.txt"}) {
-    SCOPED_TRACE(name);
-    OutputFile file;
-    ASSERT_TRUE(file.Create(folder / name));
-    EXPECT_TRUE(file.Write("abc", 3));
-    file.Close();
-    EXPECT_EQ(ReadWhole(folder / name), "abc");
-  }
-}
-
-// Anything but a plain file of its own under the name could send the bytes
-// somewhere else, or hang the capture.
-TEST(OutputFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
+TEST(CaptureFolderNames, AnythingButAPlainFileOfItsOwnIsRefused) {
   test::TempFolder folder;
   WriteWhole(folder / "victim", "keep");
   std::filesystem::create_hard_link(folder / "victim", folder / "hard");
@@ -39,16 +28,19 @@ TEST(OutputFile, RefusesWhatIsNotAPlainFileOfItsOwn) {
   std::vector<std::string> names = {"link", "hard", "dir", "missing/x.txt"};
   if (test::MakeDanglingLink(folder / "absent", folder / "dangling")) names.push_back("dangling");
   if (test::MakeSpecialFile(folder / "fifo")) names.push_back("fifo");
+  const std::set<std::string> entries = folder.Entries();
 
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    OutputFile file;
-    EXPECT_FALSE(file.Create(folder / name));
+    fileio::FileReplacement file;
+    EXPECT_FALSE(file.Begin(folder / name, fileio::LinkRule::Refuse));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_FALSE(file.Commit());
   }
   EXPECT_EQ(ReadWhole(folder / "victim"), "keep");
   EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
+  EXPECT_EQ(folder.Entries(), entries);
 }
 
 }  // namespace
