@@ -8,9 +8,7 @@
 #include "osc/temp_folder.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
+#include "files/file_size_limit.h"
 #endif
 
 namespace qv::fileio {
@@ -64,20 +62,18 @@ TEST(FileReplacement, FailedWriteLeavesTheOldFile) {
   test::TempFolder folder;
   WriteWhole(folder / "qv_1.txt", "earlier capture");
 
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   FileReplacement file;
-  const bool begun = file.Begin(folder / "qv_1.txt", LinkRule::Refuse);
-  const bool firstWritten = file.Write(std::string(600, 'a'));
-  const bool secondWritten = file.Write(std::string(600, 'b'));
-  const bool thirdWritten = file.Write("c");
-  const bool committed = file.Commit();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  bool begun = false, firstWritten = false, secondWritten = true, thirdWritten = true;
+  bool committed = true;
+  {
+    test::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    begun = file.Begin(folder / "qv_1.txt", LinkRule::Refuse);
+    firstWritten = file.Write(std::string(600, 'a'));
+    secondWritten = file.Write(std::string(600, 'b'));
+    thirdWritten = file.Write("c");
+    committed = file.Commit();
+  }
 
   EXPECT_TRUE(begun);
   EXPECT_TRUE(firstWritten);

@@ -15,11 +15,10 @@
 #include "ui/recording_display.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include "files/file_size_limit.h"
 #endif
 
 namespace qv {
@@ -300,15 +299,12 @@ TEST_F(ParamFileTest, WriteFailingMidwayLeavesTheOldFileIntact) {
   Write("set.ini", "old content");
   ParamFileState longTail{std::string(4096, 't') + "\r"};
 
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = SaveParameterFile(PathOf("set.ini"), BlockState{}, longTail, display_);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  bool saved = true;
+  {
+    test::FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    saved = SaveParameterFile(PathOf("set.ini"), BlockState{}, longTail, display_);
+  }
 
   EXPECT_FALSE(saved);
   ExpectOneMessage(text::kFileSaveFailed);

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "files/file_size_limit.h"
 #include "osc/capture_fixture.h"
 #include "ui/messages.h"
 
@@ -22,26 +21,6 @@ using test::kAnswerAt;
 using test::ReadWhole;
 using test::WriteWhole;
 using FullDiskCaptureTest = test::CaptureFixture;
-
-// The size limit of a file stands in for a full disk: a write fails part-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_;
-    small.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  struct rlimit old_ {};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 // A capture file that cannot be written whole ends the capture with a
 // message; every file it would have replaced stays as it was.
@@ -65,7 +44,7 @@ TEST_F(FullDiskCaptureTest, CaptureFileThatCannotBeWrittenChangesNoFile) {
     for (int i = 0; i < c.lines; ++i) answer += line;
     port->Arrive(sleeper.elapsedMs + kAnswerAt, answer + "End\nEnd\n");
     {
-      FileSizeLimit limit(1000);
+      test::FileSizeLimit limit(1000);
       Capture(2);
     }
     ASSERT_EQ(display.messages.size(), 1u);
