@@ -175,6 +175,11 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
     return false;
   }
   device.engine().SetOscillogram(kOscillogram, data);
+  if (stopAfterMs >= 0) {
+    qv::sim::Faults endless;
+    endless.endless = true;
+    device.engine().SetFaults(endless);
+  }
 
   std::string folder = (std::filesystem::temp_directory_path() / "qv-osc-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return false;
@@ -261,24 +266,16 @@ Figures Measure(std::size_t size, int runs) {
   return figures;
 }
 
-// A stream far longer than the capture will last: lines without "End".
-std::vector<std::uint8_t> MakeEndlessStream(std::size_t size) {
-  static constexpr char kLine[] = "   4711;  912; 1003; 512\n";
-  std::vector<std::uint8_t> out;
-  out.reserve(size);
-  while (out.size() + sizeof kLine <= size) out.insert(out.end(), kLine, kLine + sizeof kLine - 1);
-  return out;
-}
-
-// The user stops a capture of a device that streams at full speed; true when
-// each stop was seen within 100 ms.
+// The user stops a capture of a device that sends without end at full speed;
+// true when each stop was seen within 100 ms.
 bool MeasureStop(int runs) {
   constexpr int kStopAfterMs = 300;
-  auto data =
-      std::make_shared<const std::vector<std::uint8_t>>(MakeEndlessStream(std::size_t{96} << 20));
+  static constexpr char kLine[] = "   4711;  912; 1003; 512\n";
+  auto data = std::make_shared<const std::vector<std::uint8_t>>(kLine, kLine + sizeof kLine - 1);
   std::printf(
-      "stop: a stream of %zu MiB at full speed, the user stops after %d ms; times after the wish\n",
-      data->size() >> 20, kStopAfterMs);
+      "stop: a device that sends lines without end at full speed, the user stops after %d ms;\n"
+      "times after the wish\n",
+      kStopAfterMs);
   bool met = runs > 0;
   for (int i = 0; i < runs; ++i) {
     Run run;

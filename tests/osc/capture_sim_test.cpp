@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -140,14 +139,25 @@ TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineKeepsIt) {
   EXPECT_EQ(link.ReceivedCount, 19);
 }
 
-// The user stops a device that sends at full speed and would go on for a
-// long time: the capture ends at the first question after the wish, and
-// keeps exactly what had arrived.
+// A sleeper that sleeps, and counts.
+class CountedRealSleeper : public RealSleeper {
+ public:
+  void SleepMs(int milliseconds) override {
+    ++sleeps;
+    RealSleeper::SleepMs(milliseconds);
+  }
+  int sleeps = 0;
+};
+
+// The user stops a device that sends at full speed and never ends: the
+// capture ends at the first question after the wish, and keeps exactly what
+// had arrived.
 TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
-  std::string line = "1234;5678;90\n";
-  auto stream = std::make_shared<sim::Bytes>();
-  while (stream->size() < (16u << 20)) stream->insert(stream->end(), line.begin(), line.end());
-  device.engine().SetOscillogram(2, stream);
+  const std::string line = "1234;5678;90\n";
+  device.engine().SetOscillogram(2, ToBytes(line));
+  sim::Faults endless;
+  endless.endless = true;
+  device.engine().SetNextFaults(endless);
 
   class StopAfter : public RecordingDisplay {
    public:
@@ -161,16 +171,36 @@ TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
    private:
     const LinkState& link_;
   } shown(link);
-  RealSleeper real;
+  CountedRealSleeper real;
   CaptureOscillogram(2, link, shown, real, folder.Prefix());
 
   ASSERT_GE(shown.askedAt, 100000);
   EXPECT_EQ(link.ReceivedCount, shown.askedAt);
-  const std::string arrived(stream->begin(), stream->begin() + link.ReceivedCount);
+  std::string arrived;
+  while (arrived.size() < static_cast<std::size_t>(link.ReceivedCount)) arrived += line;
+  arrived.resize(static_cast<std::size_t>(link.ReceivedCount));
   EXPECT_TRUE(ReadWhole(folder / "qv_2.txt") == arrived + "t");
   ASSERT_EQ(shown.clipboardHistory.size(), 1u);
   EXPECT_TRUE(shown.clipboardHistory[0] == arrived);
   EXPECT_TRUE(shown.messages.empty());
+}
+
+// A device that hangs up in the middle of an oscillogram: the capture ends
+// as soon as the port says so, not after the idle limit, with what arrived.
+TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
+  device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Oscillog\nmore\nEnd\n"));
+  sim::Faults hangUp;
+  hangUp.hangUpAfter = 16;
+  device.engine().SetNextFaults(hangUp);
+  CountedRealSleeper real;
+  CaptureOscillogram(2, link, display, real, folder.Prefix());
+
+  EXPECT_TRUE(link.DevicePort->Failed());
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nEnd_t");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\nEnd_"});
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_");
+  EXPECT_EQ(link.ReceivedCount, 16);
+  EXPECT_LT(real.sleeps, 100);  // the idle limit would take 525
 }
 
 TEST_F(CaptureSimTest, SilentDevice) {
