@@ -187,6 +187,7 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
     ShowNoLinkMessage(display);
     return;
   }
+  if (!link.DevicePort) return;  // failed and not opened again: nothing to ask
   const std::string capturePath = folder + "qv_" + std::to_string(n) + ".txt";
   CaptureFile file;
   if (!file.Begin(capturePath)) {
