@@ -42,7 +42,8 @@ struct BlockState {
   // True while the four blocks are known to be the device's own (the last read
   // brought exactly its 57 bytes, see LinkState::LastReadExact) or those of a
   // file that loaded: only such blocks, with the user's edits, are ever
-  // written to the device.
+  // written to the device, and "Updating", "+1" and "-1" still read first
+  // when `Block1` is all zeros (ReloadIfCleared).
   bool BlocksKnownGood = false;
 };
 

@@ -20,7 +20,7 @@ void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display,
 }
 
 bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
-  if (!blocks.BlocksKnownGood) {
+  if (blocks.Blocks[0] == kZeroBlock || !blocks.BlocksKnownGood) {
     ReadBlocksFromDevice(blocks, link, display, sleeper);
     DecodeAndShow(blocks, link, display);
     RefreshValueDisplays(blocks, display);

@@ -14,9 +14,12 @@ enum class EditDirection { Upward, Downward };
 // own only when all four arrived whole.
 void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper);
 
-// Reads the device's blocks (and decodes and shows them) unless the blocks in
-// memory are already the device's own or a loaded file's. Returns whether they
-// are now fit to be written to the device.
+// The guard before every write of the blocks ("Updating", "+1", "-1"): reads
+// the device's blocks, and decodes and shows them, when `Block1` is the
+// all-zero block (after "Reset", after a read the device did not answer, or
+// after loading a file of zeros) or when the blocks in memory are neither the
+// device's own from a whole read nor a loaded file's. Returns whether the
+// blocks are now fit to be written to the device.
 bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper);
 
 // ReloadIfCleared, then WriteExchange and the read-back. When the device gave
@@ -24,9 +27,10 @@ bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Slee
 // told so.
 void WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper);
 
-// "+1" / "-1": steps the byte at the cursor of the selected block, sends the
-// blocks and reads them back (or shows the no-link message), then refreshes
-// every display; the edited cell ends showing the byte as it now stands.
+// "+1" / "-1": steps the byte at the cursor of the selected block, then (port
+// open) WriteAndReadBack, whose ReloadIfCleared may replace that local edit by
+// the device's copy, or (no port) the no-link message; then refreshes every
+// display. The edited cell ends showing the byte as the block now holds it.
 void EditCycle(EditDirection direction, BlockState& blocks, LinkState& link, Display& display,
                Sleeper& sleeper);
 

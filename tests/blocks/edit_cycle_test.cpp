@@ -127,6 +127,66 @@ TEST_F(EditCycleTest, UnknownBlocksAreReloadedBeforeAnythingIsWritten) {
   }
 }
 
+// Blocks that a parameter file gave count as fit to write, but a file whose
+// `Block1` is all zeros is treated as a cleared set: the device is read first,
+// and its copy (not the file's zeros, nor the local edit) is what goes back.
+// Only `Block1` is looked at.
+TEST_F(EditCycleTest, AZeroFirstBlockFromAFileIsReloadedBeforeWriting) {
+  const std::string zero(26, '0');
+  struct Case {
+    const char* name;
+    std::array<std::string, 4> loaded;
+    bool viaUpdating;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"zero file, +1", {zero, zero, zero, zero}, false, true},
+      {"zero file, Updating", {zero, zero, zero, zero}, true, true},
+      {"only Block1 zero, +1",
+       {zero, "1a440000000000000005000000", "26440000000000000000000000",
+        "30440000000000000000000000"},
+       false,
+       true},
+      {"Block1 not zero, +1", {"0f440000000000000000000000", zero, zero, zero}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Engine device;
+    device.SetRecord({0, 200, 100, 50, 20});
+    CountingSleeper clock;
+    LinkState l;
+    l.DevicePort = std::make_unique<EnginePort>(device, clock);
+    l.Connected = 1;
+    BlockState b;
+    b.Blocks = c.loaded;
+    b.BlocksKnownGood = true;  // as a successful LoadParameterFile leaves it
+    b.SelectedBlock = 2;
+    b.Cursor = 10;
+    RecordingDisplay d;
+    if (c.viaUpdating) {
+      WriteAndReadBack(b, l, d, clock);
+    } else {
+      EditCycle(EditDirection::Upward, b, l, d, clock);
+    }
+
+    const auto log = device.CommandLog();
+    ASSERT_GE(log.size(), 2u);
+    ASSERT_EQ(device.AcceptedWrites().size(), 1u);
+    if (c.reads) {
+      EXPECT_EQ(log[0], sim::kReadCommand);
+      EXPECT_EQ(log[1], sim::kWriteCommand);
+      EXPECT_EQ(device.AcceptedWrites()[0], sim::DefaultBlocks());
+    } else {
+      EXPECT_EQ(log[0], sim::kWriteCommand);
+      std::string sent;
+      for (int k = 1; k <= 4; ++k) sent += BlockText(device.AcceptedWrites()[0], k);
+      EXPECT_EQ(sent, "0F440000000000000000000000" + zero.substr(0, 18) + "01" + zero.substr(0, 6) +
+                          zero + zero);
+    }
+    EXPECT_TRUE(d.messages.empty());
+  }
+}
+
 TEST_F(EditCycleTest, ASilentDeviceGetsNothingWrittenAndTheUserIsTold) {
   sim::Faults silent;
   silent.silent = true;

@@ -56,16 +56,15 @@ TEST(Campaign, OracleCatchesAProgramThatWritesWhatItMustNot) {
     std::function<void(AppState&, int)> breakIt;
   };
   const Case cases[] = {
-      {"takes the zeros of Reset for the device's blocks",
+      {"takes the defaults it resets to for the device's blocks",
        [](AppState& s, int control) {
-         if (control == ctl::kResetButton) s.blocks.BlocksKnownGood = true;
+         if (control != ctl::kResetButton) return;
+         s.blocks.Blocks = BlockState{}.Blocks;
+         s.blocks.BlocksKnownGood = true;
        }},
-      {"trusts a read as soon as its four blocks came whole",
+      {"trusts every read, whole or not",
        [](AppState& s, int control) {
-         if (control != ctl::kReadButton || s.link.Connected == 0) return;
-         const auto& whole = s.link.LastReadBlockWhole;
-         s.blocks.BlocksKnownGood =
-             std::all_of(whole.begin(), whole.end(), [](bool w) { return w; });
+         if (control == ctl::kReadButton && s.link.Connected == 1) s.blocks.BlocksKnownGood = true;
        }},
   };
   for (const Case& c : cases) {
