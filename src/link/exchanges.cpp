@@ -32,7 +32,6 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
   for (size_t k = 0; k < blocks.size(); ++k) {
     ReceivedBlock block = ReceiveBlock(*link.DevicePort, sleeper);
     blocks[k] = block.text;
-    link.LastReadBlockWhole[k] = block.bytesRead == kBlockBytes;
     received += block.bytesRead;
   }
   std::string dump = FormatDump(blocks);

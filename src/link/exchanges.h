@@ -14,10 +14,9 @@ class Sleeper;
 // while Connected is 1; without an open DevicePort they do nothing.
 
 // "R": the four blocks into `blocks`, then the MeasurementRecord; shows the
-// dump and the counters. Records in link.LastReadBlockWhole which blocks came
-// whole, and in link.LastReadExact whether the answer was exactly 57 bytes
-// with nothing behind it (never when "R" could not be sent whole or the
-// driver reported a line error during the answer).
+// dump and the counters. Records in link.LastReadExact whether the answer was
+// exactly 57 bytes with nothing behind it (never when "R" could not be sent
+// whole or the driver reported a line error during the answer).
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper);
 
 // "T" and the four blocks as 52 raw bytes; receives a MeasurementRecord.

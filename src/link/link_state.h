@@ -39,9 +39,6 @@ struct LinkState {
   std::int32_t LastReceiveCount = 0;  // bytes read by the last ReceiveText
   std::string SaveReplyText;
 
-  // Whether each block of the last read exchange arrived whole (13 bytes, none
-  // cut short by the idle limit).
-  std::array<bool, 4> LastReadBlockWhole{false, false, false, false};
   // Whether the last read exchange got exactly what a faultless answer is: four
   // whole blocks, the whole record, and no further byte behind it. Bytes of
   // an earlier answer that come late queue ahead of the answer and shift it;

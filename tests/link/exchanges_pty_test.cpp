@@ -70,7 +70,6 @@ TEST_F(PtyExchangeTest, MisbehavingDevice) {
     const char* name;
     sim::Faults faults;
     int received;
-    bool whole;
   };
   sim::Faults silent;
   silent.silent = true;
@@ -79,9 +78,9 @@ TEST_F(PtyExchangeTest, MisbehavingDevice) {
   sim::Faults pause;
   pause.pauses = {{20, 300}};  // longer than a block's idle limit
   const Case cases[] = {
-      {"silent", silent, 0, false},
-      {"short", shortAnswer, 20, false},
-      {"pause", pause, -1, false},  // how much of the rest still lands depends on timing
+      {"silent", silent, 0},
+      {"short", shortAnswer, 20},
+      {"pause", pause, -1},  // how much of the rest still lands depends on timing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +90,7 @@ TEST_F(PtyExchangeTest, MisbehavingDevice) {
     if (c.received >= 0) {
       EXPECT_EQ(link.ReceivedCount, c.received);
     }
-    EXPECT_EQ(link.LastReadBlockWhole[1], c.whole);
+    EXPECT_FALSE(link.LastReadExact);
     EXPECT_LT(seconds, 5.0);
     // Whatever came late is purged by the next command: the device answers whole again.
     device.WaitForAnswers(device.engine().CommandCount());

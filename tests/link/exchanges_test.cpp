@@ -51,7 +51,7 @@ TEST_F(ExchangeTest, ReadStoresBlocksRecordDumpAndCounters) {
   EXPECT_EQ(link.ReplyByte1, 1);
   EXPECT_EQ(link.ReplyByte2, 0xFD);
   EXPECT_EQ(link.ReplyText, "01 FD 80 10 20");
-  EXPECT_EQ((std::array<bool, 4>{true, true, true, true}), link.LastReadBlockWhole);
+  EXPECT_TRUE(link.LastReadExact);
 
   ASSERT_GE(display.textHistory.size(), 1u);
   EXPECT_EQ(display.textHistory.front(), std::make_pair(ctl::kDumpDisplay, std::string("R")));
@@ -67,7 +67,7 @@ TEST_F(ExchangeTest, SilentDeviceLeavesZeroBlocksAndCountsNothingReceived) {
   ReadExchange(link, blocks, display, sleeper);
 
   for (const auto& b : blocks) EXPECT_EQ(b, std::string(26, '0'));
-  EXPECT_EQ((std::array<bool, 4>{false, false, false, false}), link.LastReadBlockWhole);
+  EXPECT_FALSE(link.LastReadExact);
   EXPECT_EQ(link.ReplyByte2, 7);
   EXPECT_EQ(sleeper.sleeps, 2 + 4 * 51 + 52);
   EXPECT_EQ(link.SentCount, 1);
@@ -107,7 +107,7 @@ TEST_F(ExchangeTest, PauseInsideABlockCutsItShortAndShiftsTheRest) {
   port->Arrive(75, std::vector<std::uint8_t>(answer.begin() + 20, answer.end()));
   ReadExchange(link, blocks, display, sleeper);
   EXPECT_EQ(blocks[1], "10441213141516000000000000");  // 7 bytes, then zeros
-  EXPECT_EQ((std::array<bool, 4>{true, false, true, true}), link.LastReadBlockWhole);
+  EXPECT_FALSE(link.LastReadExact);
   EXPECT_EQ(blocks[2], "1718191A1B1C11442223242526");  // the late bytes land in block 3
 }
 
@@ -117,7 +117,7 @@ TEST_F(ExchangeTest, AnswerOfFiftyTwoBytesKeepsTheOldRecord) {
   link.ReplyByte1 = 3;
   port->Arrive(1, answer);
   ReadExchange(link, blocks, display, sleeper);
-  EXPECT_EQ((std::array<bool, 4>{true, true, true, true}), link.LastReadBlockWhole);
+  EXPECT_FALSE(link.LastReadExact);  // four whole blocks, but no record
   EXPECT_EQ(link.ReplyByte1, 3);
   EXPECT_EQ(link.ReceivedCount, 52);
 }

@@ -50,7 +50,7 @@ TEST_F(ExchangesOverWin32, WhatIsWrittenIsReadBack) {
   BlockTexts read = {"", "", "", ""};
   ReadExchange(link_, read, display_, sleeper_);
   EXPECT_EQ(read, kWritten);
-  for (bool whole : link_.LastReadBlockWhole) EXPECT_TRUE(whole);
+  EXPECT_TRUE(link_.LastReadExact);
   EXPECT_EQ(link_.SentCount, 54);
   EXPECT_EQ(link_.ReceivedCount, 62);
   EXPECT_EQ(Shown(ctl::kDumpDisplay), FormatDump(kWritten) + "   " + link_.ReplyText);
@@ -98,7 +98,7 @@ TEST_F(ExchangesOverWin32, ASilentDeviceEndsEveryExchangeWithNothing) {
   BlockTexts blocks = kWritten;
   ReadExchange(link_, blocks, display_, sleeper_);
   for (const std::string& block : blocks) EXPECT_EQ(block, std::string(26, '0'));
-  for (bool whole : link_.LastReadBlockWhole) EXPECT_FALSE(whole);
+  EXPECT_FALSE(link_.LastReadExact);
   EXPECT_EQ(link_.ReplyByte1, 2);
   EXPECT_EQ(link_.ReplyByte5, 300);
 
