@@ -20,6 +20,16 @@ namespace {
 // 60 ("Id_2") stand out of byte order.
 constexpr int kFieldCursor[11] = {3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13};
 
+// The maker's page at `path` when the build names the maker's address, else
+// `fallback`.
+std::string MakerOr(const std::string& path, const std::string& fallback) {
+  std::string maker = text::kMakerUrl;
+  if (maker.empty()) return fallback;
+  if (path.empty()) return maker;
+  while (!maker.empty() && maker.back() == '/') maker.pop_back();
+  return maker + path;
+}
+
 }  // namespace
 
 Application::Application(Platform platform) : platform_(std::move(platform)) {}
@@ -72,6 +82,7 @@ bool Application::HandleControl(int control) {
   AppState& s = state_;
   Display& display = platform_.display;
   Sleeper& sleeper = platform_.sleeper;
+  s.shell.EventKind = kControlEvent;
   s.shell.EventControl = control;
 
   if (control >= ctl::kBlockOption1 && control <= ctl::kBlockOption4) {
@@ -113,10 +124,10 @@ bool Application::HandleControl(int control) {
       Guarded([&] { SaveFlashExchange(s.link, display, sleeper); });
       break;
     case ctl::kHelpButton:
-      display.OpenUrl(text::kUserGuide);
+      display.OpenUrl(MakerOr(text::kMakerGuidePath, platform_.userGuide));
       break;
     case ctl::kHomeLink:
-      display.OpenUrl(text::kHomePage);
+      display.OpenUrl(MakerOr("", platform_.userGuide));
       break;
     case ctl::kClearButton:
       ClearCounters(s.link, display);
@@ -130,6 +141,10 @@ bool Application::HandleControl(int control) {
       break;  // controls without an action
   }
   return true;
+}
+
+void Application::HandleCloseRequest() {
+  state_.shell.EventKind = kCloseRequest;
 }
 
 void Application::Guarded(const std::function<void()>& steps) {

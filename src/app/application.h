@@ -27,6 +27,7 @@ struct Platform {
   std::function<std::vector<std::string>()> portCandidates{};
   // Where the stable identities of USB serial devices are looked up.
   std::string serialByIdFolder = kSerialByIdFolder;
+  std::string userGuide = {};  // address (file:// URL) of the user guide shipped with the program
 };
 
 // The program without its window: the state, start-up's port discovery, and
@@ -48,6 +49,10 @@ class Application {
   // Runs the action of the control that raised an event. Returns false when
   // the program is to end ("Exit").
   bool HandleControl(int control);
+
+  // Notes the window's close request (the close box); the caller then ends
+  // the event loop and shuts down.
+  void HandleCloseRequest();
 
   // Closes every open port. Safe to call more than once.
   void Shutdown();

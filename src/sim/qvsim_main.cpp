@@ -5,7 +5,7 @@
 // returns on a new pseudo-terminal, the --link following it.
 //
 //   qvsim [--link PATH] [--osc-file N FILE]... [--line-time]
-//         [--hang-up-after K] [--come-back MS] [--quiet] | --help
+//         [--hang-up-after K] [--come-back MS] [--quiet] | --help | --version
 
 #include <signal.h>
 
@@ -32,7 +32,8 @@ constexpr char kUsage[] =
     "  --hang-up-after K  hang up the line after every K answers\n"
     "  --come-back MS     after a hang-up (also SIGUSR1), come back on a new port\n"
     "                     after MS milliseconds; the link is gone meanwhile\n"
-    "  --quiet            do not log the commands on standard error\n";
+    "  --quiet            do not log the commands on standard error\n"
+    "  --version          print the version and exit\n";
 
 struct Arguments {
   std::string link;
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
   Arguments args;
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("qvsim " QV_VERSION);
     return 0;
   }
   if (!Parse(argc, argv, args)) {

@@ -126,7 +126,7 @@ constexpr ControlSpec kListed[] = {
     Button(49, 200, 610, 35, 35, "4", F::kMain, kDef),
     Button(50, 250, 610, 35, 35, "5", F::kMain, kDef),
     Button(51, 300, 610, 35, 35, "6", F::kMain, kDef),
-    {154, K::kHyperlink, 5, 670, 105, 15, text::kHomePage, style::kNone, F::kDefault},
+    {154, K::kHyperlink, 5, 670, 105, 15, text::kHomeLinkCaption, style::kNone, F::kDefault},
 
     // Device traffic.
     Text(42, 400, 560, 270, 20, "USB Window", kC, F::kMain),

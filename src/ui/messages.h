@@ -21,8 +21,18 @@ inline constexpr char kOpenDialogFilters[] = "*.ini|*.ini|All Files|*.*";
 inline constexpr char kSaveDialogFilters[] = "*.ini|*.ini;|All Files|*.*";
 
 inline constexpr char kWindowTitle[] = "du-vozizir";
-inline constexpr char kHomePage[] = "https://du-vozizir.example/";
-inline constexpr char kUserGuide[] =
-    "https://du-vozizir.example/Archive/html/du-vozizir_User_Guide.html";
+
+// The maker's web address ("https://host/"), a build setting (QV_MAKER_URL);
+// empty unless the build gives one. While it is empty, "Help" and the home
+// link both open the user guide shipped with the program.
+#ifndef QV_MAKER_URL
+#define QV_MAKER_URL ""
+#endif
+inline constexpr char kMakerUrl[] = QV_MAKER_URL;
+// The maker's user guide page, under kMakerUrl.
+inline constexpr char kMakerGuidePath[] = "/Archive/html/du-vozizir_User_Guide.html";
+// The home link shows the maker's address, or "User guide" without one.
+inline constexpr const char* kHomeLinkCaption =
+    sizeof(QV_MAKER_URL) > 1 ? QV_MAKER_URL : "User guide";
 
 }  // namespace qv::text

@@ -66,13 +66,14 @@ class FakePorts {
 
 class ApplicationTest : public ::testing::Test {
  protected:
+  static constexpr char kGuide[] = "file:///opt/du%20vozizir/share/doc/du-vozizir/guide.html";
   ApplicationTest()
       : folder(std::filesystem::temp_directory_path() /
                ("qv-app-test-" + std::to_string(::getpid()))),
         ports(sleeper) {
     std::filesystem::create_directories(folder);
-    app = std::make_unique<Application>(
-        Platform{display, sleeper, ports.Opener(), folder.string() + "/", ports.Surveyor()});
+    app = std::make_unique<Application>(Platform{display, sleeper, ports.Opener(),
+                                                 folder.string() + "/", ports.Surveyor(), kGuide});
   }
   ~ApplicationTest() override {
     app.reset();
@@ -195,14 +196,29 @@ TEST_F(ApplicationTest, FieldOptionsSetTheCursorByCaption) {
 
 TEST_F(ApplicationTest, LinksClearAndExit) {
   Click(ctl::kHelpButton);
+  EXPECT_EQ(S().shell.EventKind, kControlEvent);
+  EXPECT_EQ(S().shell.EventControl, ctl::kHelpButton);
   Click(ctl::kHomeLink);
-  EXPECT_EQ(display.urls, (std::vector<std::string>{text::kUserGuide, text::kHomePage}));
+  // Without the maker's address (a build setting) both open the guide that
+  // came with the program, and the link says "User guide".
+  const std::string maker = text::kMakerUrl;
+  if (maker.empty()) {
+    EXPECT_EQ(display.urls, (std::vector<std::string>{kGuide, kGuide}));
+    EXPECT_STREQ(text::kHomeLinkCaption, "User guide");
+  } else {
+    std::string host = maker.back() == '/' ? maker.substr(0, maker.size() - 1) : maker;
+    EXPECT_EQ(display.urls,
+              (std::vector<std::string>{host + "/Archive/html/du-vozizir_User_Guide.html", maker}));
+    EXPECT_EQ(text::kHomeLinkCaption, maker);
+  }
   S().link.SentCount = 5;
   Click(ctl::kClearButton);
   EXPECT_EQ(display.Text(ctl::kSentCountDisplay), "0");
   EXPECT_EQ(display.Text(ctl::kReceivedCountDisplay), "0");
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "   ");
   EXPECT_FALSE(app->HandleControl(ctl::kExitButton));
+  app->HandleCloseRequest();
+  EXPECT_EQ(S().shell.EventKind, kCloseRequest);
 }
 
 TEST_F(ApplicationTest, OpenWritesOnlyAFileThatLoaded) {
@@ -263,6 +279,33 @@ TEST_F(ApplicationTest, OpenCutShortWritesNothingMoreBeforeAWholeRead) {
   Click(ctl::kIncrementButton);  // reads first; the device swallows "R" as block data
   EXPECT_TRUE(device.AcceptedWrites().empty());
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{text::kNoDeviceAnswer});
+}
+
+// "Open" sends a file's blocks as they are, zeros included (no read first);
+// the next "+1" then finds `Block1` all zeros and reads the device before it
+// writes, so the device gets its own blocks back, not the file's zeros.
+TEST_F(ApplicationTest, AZeroFileIsSentButTheNextStepReadsFirst) {
+  sim::Engine& device = ports.Add("COM3");
+  display.AddPortEntry("COM3");
+  ChoosePort("COM3");
+  std::string zeros = (folder / "zeros.ini").string();
+  std::ofstream(zeros, std::ios::binary)
+      << " 0 1 0 1 2 3 4 5 6 7 8 9 A\r" << std::string(26, '0') << "\r" << std::string(26, '0')
+      << "\r" << std::string(26, '0') << "\r" << std::string(26, '0') << "\r";
+  display.fileAnswers = {zeros};
+  Click(ctl::kOpenButton);
+  ASSERT_EQ(device.CommandLog(), std::vector<std::uint8_t>{sim::kWriteCommand});
+  const sim::Blocks heldNow = device.GetBlocks();
+
+  Click(ctl::kBlockOption1 + 1);      // row "1"
+  Click(ctl::kFieldOptionFirst + 7);  // f_7
+  Click(ctl::kIncrementButton);
+  EXPECT_EQ(device.CommandLog(),
+            (std::vector<std::uint8_t>{sim::kWriteCommand, sim::kReadCommand, sim::kWriteCommand,
+                                       sim::kReadCommand}));
+  ASSERT_EQ(device.AcceptedWrites().size(), 2u);
+  EXPECT_EQ(device.AcceptedWrites()[1], heldNow);
+  EXPECT_TRUE(display.messages.empty());
 }
 
 TEST_F(ApplicationTest, SaveDiskAddsTheExtensionAndCancelDoesNothing) {

@@ -66,7 +66,7 @@ TEST(ControlTable, NamedControlsHaveTheirKinds) {
   }
   EXPECT_EQ(kind(ctl::kPortCombo), ControlKind::kComboBox);
   EXPECT_EQ(kind(ctl::kHomeLink), ControlKind::kHyperlink);
-  EXPECT_EQ(table[ctl::kHomeLink].caption, text::kHomePage);
+  EXPECT_EQ(table[ctl::kHomeLink].caption, text::kHomeLinkCaption);
   // The counters sit beside their labels: sent beside "R:", received beside "T:".
   EXPECT_EQ(table[158].caption, "R:");
   EXPECT_EQ(table[ctl::kSentCountDisplay].x, table[158].x + 25);

@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
   QAccessibleInterface* link = QAccessible::queryAccessibleInterface(W(ctl::kHomeLink));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->role(), QAccessible::Link);
-  EXPECT_EQ(link->text(QAccessible::Name), QString(text::kHomePage));
+  EXPECT_EQ(link->text(QAccessible::Name), QString(text::kHomeLinkCaption));
   ASSERT_NE(link->actionInterface(), nullptr);
   link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(events, std::vector<int>{ctl::kHomeLink});

@@ -2,10 +2,16 @@
 // first in the port list, for trying everything without a device.
 #include <cstdio>
 
+#include "app/gui/command_line.h"
 #include "app/gui/program.h"
+#include "app/user_guide.h"
 #include "sim/pty_device.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (auto code = qv::AnswerCommandLine(
+          argc, argv, "du-vozizir-demo",
+          "du-vozizir with a simulated qv device listed first in the port list, for training."))
+    return *code;
   qv::sim::PtyOptions options;
   options.lineTime = true;  // answers arrive at the pace of the real line
   qv::sim::PtyDevice device(options);
@@ -15,7 +21,8 @@ int main() {
   }
   std::printf("du-vozizir-demo: simulated device on %s\n", device.PortPath().c_str());
   std::fflush(stdout);
-  int code = qv::RunProgram({device.PortPath()});
+  const auto guide = qv::FindUserGuide(qv::ProgramFolder(argv[0]));
+  int code = qv::RunProgram({device.PortPath()}, qv::FileUrl(guide));
   device.Stop();
   return code;
 }

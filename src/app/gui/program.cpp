@@ -16,7 +16,8 @@ struct Program::Parts {
   RealSleeper sleeper;
 };
 
-Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder)
+Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
+                 const std::string& userGuide)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   auto candidates = [portsFirst] {
@@ -26,13 +27,17 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
   };
   Platform platform{window_->display(), parts_->sleeper, &OpenPort,
                     captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
+  platform.userGuide = userGuide;
   platform.portCandidates = candidates;
   application_ = std::make_unique<Application>(std::move(platform));
   application_->DiscoverPorts(candidates());
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
   window_->SetPortListHandler([this] { application_->RefreshPortList(); });
-  window_->SetCloseHandler([this] { Quit(); });
+  window_->SetCloseHandler([this] {
+    application_->HandleCloseRequest();
+    Quit();
+  });
 }
 
 Program::~Program() {
@@ -67,13 +72,13 @@ int Program::Run() {
   return 0;
 }
 
-int RunProgram(const std::vector<std::string>& portsFirst) {
+int RunProgram(const std::vector<std::string>& portsFirst, const std::string& userGuide) {
   // The program takes no command line: Qt is given only a program name.
   static char name[] = "du-vozizir";
   static char* argv[] = {name, nullptr};
   int argc = 1;
   QApplication qapp(argc, argv);
-  Program program(portsFirst);
+  Program program(portsFirst, "", userGuide);
   return program.Run();
 }
 

@@ -15,9 +15,10 @@ class Program {
   // Starts up: the state, the fonts, the window (shown at once), the port
   // discovery (`portsFirst` are listed before the system's candidates, if they
   // open), the first entry selected without opening it. Needs a QApplication.
-  // Oscillograms go to `captureFolder` ("" = the system's usual folder).
+  // Oscillograms go to `captureFolder` ("" = the system's usual folder);
+  // `userGuide` is the address of the guide that "Help" opens.
   explicit Program(const std::vector<std::string>& portsFirst = {},
-                   const std::string& captureFolder = "");
+                   const std::string& captureFolder = "", const std::string& userGuide = "");
   ~Program();
 
   // Runs the event loop until "Exit" or the close box; closes every port and
@@ -40,7 +41,7 @@ class Program {
 };
 
 // The whole program: a QApplication that is given no command line, then
-// Program. `portsFirst` as above.
-int RunProgram(const std::vector<std::string>& portsFirst = {});
+// Program. `portsFirst` and `userGuide` as above.
+int RunProgram(const std::vector<std::string>& portsFirst = {}, const std::string& userGuide = "");
 
 }  // namespace qv

@@ -10,7 +10,7 @@ namespace qv {
 // every size is turned into pixels at that resolution (Qt scales pixels and
 // fonts together on denser screens).
 struct WindowFonts {
-  QFont main;        // 10 pt bold, "@Arial Unicode MS" on Windows
+  QFont main;        // 10 pt bold sans: Arial stands in for the Windows-only "@Arial Unicode MS"
   QFont smallBold;   // 9 pt bold serif
   QFont smallBold2;  // the same again, a font of its own
   QFont small;       // 9 pt regular serif

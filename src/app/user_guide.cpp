@@ -1,0 +1,48 @@
+#include "app/user_guide.h"
+
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+bool Unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+std::string FileUrl(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  std::string path = (ec ? file : absolute).generic_string();
+  // A drive letter ("C:/...") takes a slash before it; its colon stays.
+  if (path.size() >= 2 && path[1] == ':') path = "/" + path.substr(0, 2) + path.substr(2);
+  std::string url = "file://";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    const bool driveColon = i == 2 && c == ':' && path[0] == '/';
+    if (Unreserved(c) || driveColon) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 0x0F];
+    }
+  }
+  return url;
+}
+
+std::filesystem::path FindUserGuide(const std::filesystem::path& programDir) {
+  const std::filesystem::path installed =
+      programDir.parent_path() / "share" / "doc" / "du-vozizir" / kUserGuideFile;
+  const std::filesystem::path beside = programDir / kUserGuideFile;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(installed, ec)) return installed.lexically_normal();
+  if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  return installed.lexically_normal();
+}
+
+}  // namespace qv

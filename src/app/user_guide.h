@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qv {
+
+// The user guide's file name, as installed and as kept in the build tree.
+inline constexpr char kUserGuideFile[] = "guide.html";
+
+// A file:// URL for a local path: made absolute, "/" as separator, and every
+// byte outside the unreserved characters percent-encoded.
+std::string FileUrl(const std::filesystem::path& file);
+
+// Where the guide shipped with the program is, for a program in `programDir`:
+// installed, it is ../share/doc/du-vozizir/guide.html beside the program's
+// folder; run from the build tree, the copy next to the program. Returns the
+// first that exists, or the installed place when neither does.
+std::filesystem::path FindUserGuide(const std::filesystem::path& programDir);
+
+}  // namespace qv
