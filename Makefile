@@ -69,3 +69,27 @@ test-windows:
 
 bench-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh --bench
+
+# Installing from a source build, and the Debian packages.
+#   install        the programs (stripped), desktop entry, icon, guide and manual
+#                  pages under PREFIX (default /usr/local); DESTDIR is honoured;
+#                  not the simulator and the demo (package du-vozizir-sim)
+#   uninstall      removes what the last `make install` put there
+#   package        build-package/packages/du-vozizir_*.deb and du-vozizir-sim_*.deb
+#                  from a Release build (stripped); installs dpkg-dev when missing
+#   check-package  installs both packages with apt, runs the programs from their
+#                  installed place, removes them and checks nothing is left (root)
+PREFIX  ?= /usr/local
+PACKAGE ?= build-package
+.PHONY: install uninstall package check-package
+install: build
+	cmake --install $(BUILD) --strip --component main --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
+package: deps
+	JOBS=$(JOBS) ./scripts/package.sh $(PACKAGE)
+
+check-package: package
+	./scripts/check-package.sh $(PACKAGE)/packages

@@ -1,0 +1,20 @@
+# Removes every file listed in the install manifests that exist: MANIFEST
+# (`make install`, the main component) and ALL_MANIFEST (a plain `cmake
+# --install`). Folders are left: others' files may share them.
+set(files)
+foreach(manifest IN ITEMS "${MANIFEST}" "${ALL_MANIFEST}")
+  if(manifest AND EXISTS "${manifest}")
+    file(STRINGS "${manifest}" listed)
+    list(APPEND files ${listed})
+  endif()
+endforeach()
+if(NOT files)
+  message(FATAL_ERROR "Nothing to uninstall: no install manifest (run make install first)")
+endif()
+list(REMOVE_DUPLICATES files)
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "$ENV{DESTDIR}${file}" OR EXISTS "$ENV{DESTDIR}${file}")
+    message(STATUS "Removing $ENV{DESTDIR}${file}")
+    file(REMOVE "$ENV{DESTDIR}${file}")
+  endif()
+endforeach()
