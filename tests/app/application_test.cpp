@@ -72,8 +72,9 @@ class ApplicationTest : public ::testing::Test {
                ("qv-app-test-" + std::to_string(::getpid()))),
         ports(sleeper) {
     std::filesystem::create_directories(folder);
-    app = std::make_unique<Application>(Platform{display, sleeper, ports.Opener(),
-                                                 folder.string() + "/", ports.Surveyor(), kGuide});
+    Platform platform{display, sleeper, ports.Opener(), folder.string() + "/", ports.Surveyor()};
+    platform.userGuide = kGuide;
+    app = std::make_unique<Application>(std::move(platform));
   }
   ~ApplicationTest() override {
     app.reset();
