@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -67,6 +69,11 @@ class GuiSessionTest : public ::testing::Test {
         static_cast<QDialog&>(dialog).accept();
       }
     });
+  }
+  static std::string ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
   }
   void RecordNextMessage() {
     WhenModal<QMessageBox>([this](QMessageBox& box) {
@@ -236,6 +243,75 @@ TEST_F(GuiSessionTest, PortListIsReadAfreshWhenItOpens) {
   EXPECT_EQ(device.engine().CommandCount(), 1);
   EXPECT_EQ(second.engine().CommandCount(), 0);
   EXPECT_TRUE(messages.empty());
+}
+
+// A device that keeps sending an oscillogram: Escape or its button again stops
+// the capture, which keeps what arrived and leaves the window answering;
+// "Exit" and the close box stop it and then end the program.
+TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
+  sim::PtyOptions paced;
+  paced.lineTime = true;  // about 1920 bytes a second: minutes of oscillogram
+  const std::string line = "1234;5678;90\n";
+  auto stream = std::make_shared<sim::Bytes>();
+  while (stream->size() < (1u << 20)) stream->insert(stream->end(), line.begin(), line.end());
+  constexpr int kTwo = ctl::kOscillogramButton1 + 1;
+
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    bool ends;  // the program ends
+  };
+  const Case cases[] = {
+      {"Escape",
+       [&] {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(W(ctl::kReadButton), &escape);
+       },
+       false},
+      {"same button", [&] { Click(kTwo); }, false},
+      {"Exit", [&] { Click(ctl::kExitButton); }, true},
+      {"close box", [&] { program->window().close(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::PtyDevice sender(paced);  // one per case: a stopped device goes on sending
+    ASSERT_TRUE(sender.Start());
+    sender.engine().SetOscillogram(2, stream);
+    std::filesystem::remove(folder.filePath("qv_2.txt").toStdString());
+    Start({sender.PortPath()});
+    ChoosePort(0);
+    QTimer::singleShot(500, c.ask);
+    // Should the capture not stop, the device hangs up, which ends it too.
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      forced = true;
+      sender.Stop();
+    });
+    guard.start(10000);
+    if (c.ends) {
+      QTimer::singleShot(0, [&] { Click(kTwo); });
+      EXPECT_EQ(program->Run(), 0);
+    } else {
+      Click(kTwo);
+    }
+    guard.stop();
+    ASSERT_FALSE(forced);
+
+    // What arrived went to the capture file, ended as the idle limit ends it.
+    const std::string captured = ReadFile(folder.filePath("qv_2.txt"));
+    ASSERT_GT(captured.size(), 1u);
+    EXPECT_LT(captured.size(), 100000u);
+    EXPECT_EQ(captured.back(), 't');
+    EXPECT_EQ(captured.substr(0, captured.size() - 1),
+              std::string(stream->begin(), stream->begin() + captured.size() - 1));
+    if (!c.ends) {
+      Click(ctl::kClearButton);  // the window answers
+      EXPECT_EQ(Text(ctl::kSentCountDisplay), "0");
+    }
+    program.reset();
+  }
 }
 
 }  // namespace
