@@ -226,12 +226,21 @@ TEST_F(DrivenWindow, ReadStepAndCaptureThroughTheWindow) {
   EXPECT_TRUE(seen[1].errorIcon);
 }
 
-// "Exit" ends the event loop; the port is closed.
+// "Exit" and the close box end the event loop with exit code 0; the port is
+// closed.
 TEST_F(DrivenWindow, ExitEndsTheLoop) {
   ChoosePort(DevicePortName());
   PostMessageW(window().Control(ctl::kExitButton), BM_CLICK, 0, 0);
   EXPECT_EQ(program_->Run(), 0);
   EXPECT_EQ(state().link.DevicePort, nullptr);
+}
+
+TEST_F(DrivenWindow, CloseBoxEndsTheLoop) {
+  ChoosePort(DevicePortName());
+  PostMessageW(window().Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program_->Run(), 0);
+  EXPECT_EQ(state().link.DevicePort, nullptr);
+  EXPECT_TRUE(IsWindow(window().Handle()));  // closed by the program, not by the box
 }
 
 TEST(UserGuide, WrittenWholeToTheTemporaryFolder) {

@@ -26,13 +26,18 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
   Platform platform{window_->display(), sleeper_, &OpenPort,
                     captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
   platform.portCandidates = candidates;
-  (void)userGuide;  // TODO(win32): Platform::userGuide once it exists
+  // A plain path: the shell opens it in the browser, whatever letters the
+  // user's folder has.
+  platform.userGuide = userGuide;
   application_ = std::make_unique<Application>(std::move(platform));
   application_->DiscoverPorts(candidates());
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
   window_->SetPortListHandler([this] { application_->RefreshPortList(); });
-  window_->SetCloseHandler([this] { Quit(); });
+  window_->SetCloseHandler([this] {
+    application_->HandleCloseRequest();
+    Quit();
+  });
 }
 
 WinProgram::~WinProgram() {
