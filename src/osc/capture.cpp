@@ -93,10 +93,9 @@ class Reception {
   CaptureFile& file_;
 
   int endCount_ = 0;
-  std::string lineHead_;   // the first kDumpHead bytes of the current line
-  bool lineDone_ = false;  // the current line has its LF; the next byte starts one
-  std::string recent_;     // the capture's last bytes, at least kDumpTail of them
-  std::string dump_;       // what the dump shows
+  std::string lineHead_;  // the first kDumpHead bytes of the current line
+  std::string recent_;    // the capture's last bytes, at least kDumpTail of them
+  std::string dump_;      // what the dump shows
 };
 
 Ending Reception::Run() {
@@ -135,10 +134,6 @@ Ending Reception::Run() {
 
 // A zero byte is counted but is part of no line, so it never comes here.
 bool Reception::TakeByte(char byte) {
-  if (lineDone_) {
-    lineHead_.clear();
-    lineDone_ = false;
-  }
   if (lineHead_.size() < kDumpHead) lineHead_.push_back(byte);
   if (recent_.size() == kRecentSize) recent_.erase(0, kRecentSize - kDumpTail);
   recent_.push_back(byte);
@@ -152,9 +147,10 @@ void Reception::LineEnded() {
   const std::size_t shown = recent_.size() < kDumpTail ? recent_.size() : kDumpTail;
   dump_.assign(recent_, recent_.size() - shown, shown);
   display_.SetText(ctl::kDumpDisplay, dump_);
-  lineDone_ = true;
-  // Only the first three characters count, in this case.
-  if (std::string_view(lineHead_).substr(0, 3) == "End") ++endCount_;
+  // Only the first three characters count, in this case. The n-th such line
+  // ends the capture and is shown afterwards; any other line is done with.
+  if (std::string_view(lineHead_).substr(0, 3) == "End" && ++endCount_ == n_) return;
+  lineHead_.clear();
 }
 
 void ShowWriteFailed(Display& display, const std::string& path) {

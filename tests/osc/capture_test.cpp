@@ -220,6 +220,14 @@ TEST_F(CaptureTest, EveryOtherEndKeepsWhatArrivedWithTheUnfinishedLine) {
   }
 }
 
+// After a line end nothing is unfinished: the head shown afterwards is empty.
+TEST_F(CaptureTest, TimeOutAfterALineEndShowsAnEmptyHead) {
+  port->Arrive(kAnswerAt, "End 1\nCorrect 2\n");
+  Capture(2);
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "End 1\nCorrect 2\nt");
+  EXPECT_EQ(display.Text(ctl::kDumpDisplay), "");
+}
+
 // A port that always has more: the device never pauses and never ends.
 class EndlessPort : public SerialPort {
  public:
