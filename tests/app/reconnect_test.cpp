@@ -1,149 +1,22 @@
 // A device that is unplugged and comes back, through the action table: the
 // action under way ends as an unanswered one, the next one opens the port
-// again (by name, or by the device's stable identity when the name is gone),
+// again (by name; by the stable identity in reconnect_by_id_test.cpp),
 // and the port list is read afresh.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <set>
+#include <string>
+#include <vector>
 
-#include "app/application.h"
-#include "support/engine_port.h"
+#include "app/reconnect_fixture.h"
 #include "ui/controls.h"
-#include "ui/messages.h"
-#include "ui/recording_display.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CountingSleeper;
-
-// USB devices on a bench, on the counting sleeper's clock. Unplugging one
-// makes every port open on it fail for good and its name unknown until it is
-// plugged in again, under the same name or another.
-class Bench {
- public:
-  explicit Bench(const CountingSleeper& clock) : clock_(clock) {}
-
-  sim::Engine& Plug(const std::string& name, const std::string& device = "") {
-    const std::string id = device.empty() ? name : device;
-    present_[name] = id;
-    return devices_[id];
-  }
-  void Unplug(const std::string& name) {
-    present_.erase(name);
-    for (Port* port : open_) {
-      if (port->name == name) port->unplugged = true;
-    }
-  }
-  int Opens(const std::string& name) const {
-    auto it = opens_.find(name);
-    return it == opens_.end() ? 0 : it->second;
-  }
-
-  // Discovery: a device that is plugged in and not held open is listed.
-  PortSurveyor Surveyor() {
-    return [this](const std::vector<std::string>& names) {
-      std::vector<PortSurvey> survey;
-      for (const std::string& name : names) {
-        const bool held = std::any_of(open_.begin(), open_.end(),
-                                      [&](const Port* port) { return port->name == name; });
-        survey.push_back({name, present_.count(name) != 0 && !held, ""});
-      }
-      return survey;
-    };
-  }
-
-  PortOpener Opener() {
-    return [this](const std::string& name, int, int) -> PortHandle {
-      ++opens_[name];
-      auto it = present_.find(name);
-      if (it == present_.end()) return nullptr;
-      for (Port* port : open_) {
-        if (port->name == name) return nullptr;  // exclusive, also a dead handle
-      }
-      return std::make_unique<Port>(*this, devices_[it->second], name);
-    };
-  }
-
- private:
-  struct Port : test::EnginePort {
-    Port(Bench& b, sim::Engine& e, std::string n)
-        : EnginePort(e, b.clock_), bench(b), name(std::move(n)) {
-      bench.open_.insert(this);
-    }
-    ~Port() override { bench.open_.erase(this); }
-    int BytesWaiting() override { return unplugged ? 0 : EnginePort::BytesWaiting(); }
-    int ReadBytes(std::uint8_t* buffer, int count) override {
-      return unplugged ? 0 : EnginePort::ReadBytes(buffer, count);
-    }
-    int WriteBytes(const std::uint8_t* bytes, int count) override {
-      return unplugged ? 0 : EnginePort::WriteBytes(bytes, count);
-    }
-    bool Failed() const override { return unplugged || HungUp(); }
-
-    Bench& bench;
-    std::string name;
-    bool unplugged = false;
-  };
-
-  const CountingSleeper& clock_;
-  std::map<std::string, sim::Engine> devices_;
-  std::map<std::string, std::string> present_;  // name -> device
-  std::set<Port*> open_;
-  std::map<std::string, int> opens_;
-};
-
-class ReconnectTest : public ::testing::Test {
- protected:
-  ReconnectTest()
-      : folder(fs::temp_directory_path() / ("qv-reconnect-test-" + std::to_string(getpid()))),
-        bench(sleeper) {
-    fs::create_directories(folder / "by-id");
-    folder = fs::canonical(folder);
-    Platform platform{display, sleeper, bench.Opener(), folder.string() + "/"};
-    platform.surveyPorts = bench.Surveyor();
-    platform.portCandidates = [this] { return candidates; };
-    platform.serialByIdFolder = (folder / "by-id").string();
-    app = std::make_unique<Application>(std::move(platform));
-  }
-  ~ReconnectTest() override {
-    app.reset();
-    fs::remove_all(folder);
-  }
-  void Click(int control) { EXPECT_TRUE(app->HandleControl(control)); }
-  void Choose(const std::string& name) {
-    display.ClearPortEntries();
-    display.AddPortEntry(name);
-    display.SelectPortEntry(0);
-    Click(ctl::kPortCombo);
-    ASSERT_EQ(S().link.Connected, 1);
-  }
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& m : display.messages) texts.push_back(m.text);
-    return texts;
-  }
-  AppState& S() { return app->State(); }
-  std::string CaptureFile(int n) const {
-    std::ifstream in(folder / ("qv_" + std::to_string(n) + ".txt"), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path folder;
-  CountingSleeper sleeper;
-  RecordingDisplay display;
-  Bench bench;
-  std::vector<std::string> candidates;
-  std::unique_ptr<Application> app;
-};
+using test::ReconnectTest;
 
 const std::vector<std::uint8_t> kRead{sim::kReadCommand};
 
@@ -254,57 +127,6 @@ TEST_F(ReconnectTest, HangUpDuringAnOscillogramKeepsWhatArrived) {
   EXPECT_EQ(bench.Opens("ttyUSB0"), 2);
   EXPECT_EQ(CaptureFile(2), text);
   EXPECT_EQ(S().link.SentCount, 2);
-}
-
-TEST_F(ReconnectTest, NameGoneTheDeviceIsFoundByItsStableIdentity) {
-  // Nodes and by-id links as udev makes them, in a folder of our own.
-  fs::create_directories(folder / "dev");
-  const std::string first = (folder / "dev" / "ttyUSB0").string();
-  const std::string second = (folder / "dev" / "ttyUSB1").string();
-  const fs::path byId = folder / "by-id" / "usb-qv_Device_0042-if00-port0";
-  std::ofstream(first).put('\0');
-  fs::create_symlink("../dev/ttyUSB0", byId);
-
-  sim::Engine& device = bench.Plug(first, "qv-0042");
-  Choose(first);
-  EXPECT_EQ(S().link.DeviceIdentity, byId.string());
-
-  // Plugged in again while ttyUSB0 was still held: it comes back as ttyUSB1.
-  bench.Unplug(first);
-  fs::remove(first);
-  std::ofstream(second).put('\0');
-  fs::remove(byId);
-  fs::create_symlink("../dev/ttyUSB1", byId);
-  bench.Plug(second, "qv-0042");
-
-  Click(ctl::kReadButton);
-  EXPECT_TRUE(display.messages.empty());
-  EXPECT_EQ(bench.Opens(second), 1);
-  EXPECT_TRUE(S().link.LastReadExact);
-  EXPECT_EQ(device.CommandCount(), 1);
-
-  // Gone again, and its link with it: the name's box, nothing sent.
-  bench.Unplug(second);
-  fs::remove(second);
-  fs::remove(byId);
-  Click(ctl::kReadButton);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Не удалось открыть порт : " + first + "."});
-  EXPECT_EQ(device.CommandCount(), 1);
-}
-
-TEST_F(ReconnectTest, ANameThatStillExistsIsNotLeftForTheIdentity) {
-  // The name is there but will not open (another program took it): the
-  // identity is not a way around that.
-  fs::create_directories(folder / "dev");
-  const std::string name = (folder / "dev" / "ttyUSB0").string();
-  std::ofstream(name).put('\0');
-  fs::create_symlink("../dev/ttyUSB0", folder / "by-id" / "usb-qv");
-  bench.Plug(name);
-  Choose(name);
-  bench.Unplug(name);
-  Click(ctl::kReadButton);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Не удалось открыть порт : " + name + "."});
-  EXPECT_EQ(bench.Opens(name), 2);
 }
 
 TEST_F(ReconnectTest, PortListIsReadAfreshAndKeepsTheChosenEntry) {
