@@ -5,6 +5,7 @@
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
+#include "blocks/journalled_write.h"
 #include "files/param_file.h"
 #include "link/exchanges.h"
 #include "osc/capture.h"
@@ -32,7 +33,9 @@ std::string MakerOr(const std::string& path, const std::string& fallback) {
 
 }  // namespace
 
-Application::Application(Platform platform) : platform_(std::move(platform)) {}
+Application::Application(Platform platform) : platform_(std::move(platform)) {
+  state_.link.journal.journal = platform_.journal;
+}
 
 std::vector<std::string> Application::ListablePorts(const std::vector<std::string>& candidates) {
   std::vector<std::string> listed;
@@ -121,7 +124,7 @@ bool Application::HandleControl(int control) {
       SaveDisk();
       break;
     case ctl::kSaveFlashButton:
-      Guarded([&] { SaveFlashExchange(s.link, display, sleeper); });
+      SaveFlash();
       break;
     case ctl::kHelpButton:
       display.OpenUrl(MakerOr(text::kMakerGuidePath, platform_.userGuide));
@@ -196,7 +199,7 @@ void Application::Open() {
     Guarded([&] {
       // A cut write may have left the device taking the next command as block
       // data: nothing is written again before a whole read.
-      if (!WriteExchange(s.link, s.blocks.Blocks, display, platform_.sleeper))
+      if (!JournalledWriteExchange(s.link, s.blocks.Blocks, display, platform_.sleeper, "Open"))
         s.blocks.BlocksKnownGood = false;
     });
   }
@@ -209,6 +212,10 @@ void Application::SaveDisk() {
   std::string name = display.AskSaveFileName(text::kSaveDialogTitle, text::kSaveDialogFilters);
   if (name.empty()) return;
   SaveParameterFile(WithIniExtension(name), state_.blocks, state_.files, display);
+}
+
+void Application::SaveFlash() {
+  Guarded([&] { JournalledSaveFlash(state_.link, platform_.display, platform_.sleeper); });
 }
 
 void Application::SelectPort() {
@@ -224,6 +231,9 @@ void Application::SelectPort() {
     return;
   }
   s.link.Connected = 1;
+  // Another port may lead to another device: what was read before is not its state.
+  s.link.journal.port = s.shell.PortName;
+  s.link.journal.lastWholeRead.clear();
 }
 
 void Application::CaptureOscillogram(int n) {

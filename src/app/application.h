@@ -12,6 +12,7 @@
 namespace qv {
 
 class Display;
+class Journal;
 class Sleeper;
 
 using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<std::string>& names)>;
@@ -28,6 +29,7 @@ struct Platform {
   // Where the stable identities of USB serial devices are looked up.
   std::string serialByIdFolder = kSerialByIdFolder;
   std::string userGuide = {};  // address (file:// URL) of the user guide shipped with the program
+  Journal* journal = nullptr;  // where every write to the device is recorded; none in tests
 };
 
 // The program without its window: the state, start-up's port discovery, and
@@ -71,6 +73,7 @@ class Application {
   void Updating();
   void Open();
   void SaveDisk();
+  void SaveFlash();
   void SelectPort();
   void CaptureOscillogram(int n);
 

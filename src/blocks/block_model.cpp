@@ -23,7 +23,21 @@ int PairValue(std::string_view block, int i) {
   return ReadHexNumber(PairText(block, i));
 }
 
+constexpr const char* kFieldNames[14] = {"",     "scales", "steps", "R_0", "E_1", "Id_2", "tq_3",
+                                         "tq_4", "IL_5",   "tq_6",  "f_7", "U_8", "Uz_9", "Iz_A"};
+
 }  // namespace
+
+std::string FieldName(int i) {
+  return i >= 1 && i <= 13 ? kFieldNames[i] : "";
+}
+
+int FieldByte(std::string_view name) {
+  for (int i = 3; i <= 13; ++i) {
+    if (name == kFieldNames[i]) return i;
+  }
+  return 0;
+}
 
 std::string PairText(std::string_view block, int i) {
   size_t at = static_cast<size_t>(2 * i - 2);

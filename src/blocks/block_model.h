@@ -14,6 +14,12 @@ inline int ValueCellControl(int b, int i) {
   return 89 + 11 * (b - 1) + i;
 }
 
+// The name of byte i (1..13) of a block: "scales", "steps", then the
+// constants "R_0" ... "Iz_A"; "" outside.
+std::string FieldName(int i);
+// The byte (3..13) of a constant's name, case as written; 0 when no such name.
+int FieldByte(std::string_view name);
+
 // The two characters of byte i (fewer when the text is shorter).
 std::string PairText(std::string_view block, int i);
 // The block with byte i replaced by `digits` ("0" put in front of a single

@@ -17,6 +17,7 @@ const std::string kZeroBlock(26, '0');
 void ReadBlocksFromDevice(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
   ReadExchange(link, blocks.Blocks, display, sleeper);
   blocks.BlocksKnownGood = link.LastReadExact;
+  if (link.LastReadExact) link.journal.lastWholeRead = BlockList(blocks.Blocks);
 }
 
 bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
@@ -28,27 +29,38 @@ bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Slee
   return blocks.BlocksKnownGood;
 }
 
-void WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
+WriteOutcome WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display,
+                              Sleeper& sleeper, const std::string& action) {
   if (!ReloadIfCleared(blocks, link, display, sleeper)) {
     display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
-    return;
+    return WriteOutcome::NotWritten;
   }
-  WriteExchange(link, blocks.Blocks, display, sleeper);
+  const BlockTexts written = blocks.Blocks;
+  long long entry = JournalWriteIntent(link, display, action, BlockList(written));
+  WriteExchange(link, written, display, sleeper);
   ReadBlocksFromDevice(blocks, link, display, sleeper);
+  WriteOutcome outcome = JudgeReadBack(written, blocks.Blocks, link.LastReadExact);
+  JournalWriteOutcome(link, entry,
+                      link.LastReadExact ? BlockList(blocks.Blocks) : std::vector<std::string>{},
+                      OutcomeText(outcome));
+  return outcome;
 }
 
-void EditCycle(EditDirection direction, BlockState& blocks, LinkState& link, Display& display,
-               Sleeper& sleeper) {
+WriteOutcome EditCycle(EditDirection direction, BlockState& blocks, LinkState& link,
+                       Display& display, Sleeper& sleeper) {
   int b = blocks.SelectedBlock;
-  if (b < 1 || b > 4) return;
+  if (b < 1 || b > 4) return WriteOutcome::NotWritten;
   std::string& block = Block(blocks, b);
   block = direction == EditDirection::Upward ? IncrementPair(block, blocks.Cursor)
                                              : DecrementPair(block, blocks.Cursor);
   blocks.CursorText = ValueText(blocks, b, blocks.Cursor);
   blocks.CursorDisplay = static_cast<std::int16_t>(ValueCellControl(b, blocks.Cursor));
 
+  WriteOutcome outcome = WriteOutcome::NotWritten;
   if (link.Connected == 1) {
-    WriteAndReadBack(blocks, link, display, sleeper);
+    std::string action = direction == EditDirection::Upward ? "+1" : "-1";
+    action += " row " + std::to_string(b - 1) + " " + FieldName(blocks.Cursor);
+    outcome = WriteAndReadBack(blocks, link, display, sleeper, action);
   } else {
     ShowNoLinkMessage(display);
   }
@@ -58,6 +70,7 @@ void EditCycle(EditDirection direction, BlockState& blocks, LinkState& link, Dis
   // copy after a read-back, with the step registers just decoded), so it
   // never contradicts its neighbours; CursorText keeps the edit as made.
   display.SetText(blocks.CursorDisplay, ValueText(blocks, b, blocks.Cursor));
+  return outcome;
 }
 
 void ResetBlocks(BlockState& blocks, LinkState& link, Display& display) {

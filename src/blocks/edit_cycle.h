@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "blocks/block_state.h"
+#include "blocks/journalled_write.h"
 #include "link/link_state.h"
 
 namespace qv {
@@ -24,15 +27,17 @@ bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Slee
 
 // ReloadIfCleared, then WriteExchange and the read-back. When the device gave
 // no whole set of blocks to start from, nothing is written and the user is
-// told so.
-void WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper);
+// told so. The write goes into the journal as `action`.
+WriteOutcome WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display,
+                              Sleeper& sleeper, const std::string& action = "Updating");
 
 // "+1" / "-1": steps the byte at the cursor of the selected block, then (port
 // open) WriteAndReadBack, whose ReloadIfCleared may replace that local edit by
 // the device's copy, or (no port) the no-link message; then refreshes every
 // display. The edited cell ends showing the byte as the block now holds it.
-void EditCycle(EditDirection direction, BlockState& blocks, LinkState& link, Display& display,
-               Sleeper& sleeper);
+// The journal names the step "+1 row 1 f_7".
+WriteOutcome EditCycle(EditDirection direction, BlockState& blocks, LinkState& link,
+                       Display& display, Sleeper& sleeper);
 
 // "Reset": all four blocks to zeros and the held measurements cleared; nothing
 // is sent.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/journal.h"
 #include "link/serial_port.h"
 
 namespace qv {
@@ -45,6 +46,9 @@ struct LinkState {
   // all four blocks can still come whole then, but the answer's own last
   // bytes are left over.
   bool LastReadExact = false;
+
+  // Where every write to the device is recorded.
+  JournalContext journal;
 };
 
 // Shows ReceivedCount beside "T:" and SentCount beside "R:".

@@ -14,6 +14,9 @@ inline constexpr char kBadFileFormat[] = "Неверный формат файл
 inline constexpr char kNoDeviceAnswer[] = "Нет ответа от устройства.";
 inline constexpr char kCreateFileFailed[] = "Не удалось создать файл : ";  // + full path
 inline constexpr char kWriteFileFailed[] = "Не удалось записать файл : ";  // + full path
+// The service journal cannot be written; shown once, the work goes on.
+inline constexpr char kJournalFailed[] =
+    "Не удалось записать журнал обслуживания. Запись в устройство продолжается без журнала.";
 
 inline constexpr char kOpenDialogTitle[] = "Открыть файл";
 inline constexpr char kSaveDialogTitle[] = "Сохранение файла";

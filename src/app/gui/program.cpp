@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/port_candidates.h"
+#include "files/journal_file.h"
 #include "link/sleeper.h"
 #include "osc/capture.h"
 #include "ui/qt/fonts.h"
@@ -14,6 +15,7 @@ namespace qv {
 struct Program::Parts {
   WindowFonts fonts = CreateWindowFonts();
   RealSleeper sleeper;
+  FileJournal journal{DefaultJournalPath()};
 };
 
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
@@ -29,6 +31,7 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
                     captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
   platform.userGuide = userGuide;
   platform.portCandidates = candidates;
+  platform.journal = &parts_->journal;
   application_ = std::make_unique<Application>(std::move(platform));
   application_->DiscoverPorts(candidates());
 

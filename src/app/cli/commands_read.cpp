@@ -1,0 +1,189 @@
+// The commands that only read: ports, read, verify, watch, journal.
+#include <chrono>
+#include <thread>
+
+#include "app/cli/commands.h"
+#include "app/cli/console.h"
+#include "app/cli/qvctl.h"
+#include "app/cli/report.h"
+#include "app/port_candidates.h"
+#include "files/param_file.h"
+
+namespace qv::cli {
+
+namespace {
+
+// Loads FILE as "Open" loads it; explains a refusal (status 2).
+bool LoadFile(const Run& run, const std::string& file, BlockState& blocks) {
+  CliDisplay display;
+  ParamFileState files;
+  if (LoadParameterFile(file, blocks, files, display)) return true;
+  for (const CliDisplay::Failure& failure : display.TakeFailures("")) {
+    run.err << "qvctl: " << file << ": " << failure.english << "\n  (the window says: \""
+            << failure.window << "\")\n";
+  }
+  return false;
+}
+
+// Sleeps `seconds` in short slices, so that Ctrl+C is seen at once.
+void PauseUnlessInterrupted(double seconds) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  while (!InterruptRequested() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string BlocksLine(const std::vector<std::string>& blocks) {
+  if (blocks.empty()) return "none";
+  std::string line;
+  for (const std::string& block : blocks) line += (line.empty() ? "" : " ") + block;
+  return line;
+}
+
+const char kInterruptedWrite[] =
+    "INTERRUPTED: no outcome was recorded, the program ended during this write (or is still "
+    "writing); the device may hold either state, check it with `qvctl verify`";
+
+}  // namespace
+
+int Ports(const Run& run) {
+  if (!run.options.operands.empty()) return WrongUse(run, "ports takes no operands");
+  std::vector<std::string> candidates = PortCandidates();
+  if (candidates.empty() && !run.options.json) run.out << "no serial port nodes found\n";
+  for (const std::string& name : candidates) {
+    PortHandle probe = OpenPort(name, kProbeQueueSize, kProbeQueueSize);
+    PortSurvey survey{name, probe != nullptr, ""};
+    ClosePort(probe);
+    if (!survey.listed) survey.reason = DescribeOpenFailure(name);
+    if (run.options.json) {
+      run.out << JsonObject()
+                     .Text("port", survey.name)
+                     .Bool("listed", survey.listed)
+                     .Text("reason", survey.reason)
+                     .Str()
+              << "\n";
+    } else {
+      run.out << survey.name << (survey.listed ? "  listed" : "  left out: " + survey.reason)
+              << "\n";
+    }
+  }
+  return kDone;
+}
+
+int Read(const Run& run) {
+  const std::vector<std::string>& ports = run.options.operands;
+  if (ports.empty()) return WrongUse(run, "read needs at least one PORT");
+  return RunOnPorts(run, ports, [&](Session& s) {
+    const bool whole = ReadDevice(s);
+    s.out << (run.options.json ? ReadJson(s).Str() + "\n" : ReadText(s));
+    if (run.options.outFile.empty()) return;
+    if (!whole) {
+      s.Fail(kNoDevice, "no parameter file written: the answer was not whole");
+      return;
+    }
+    const std::string file = OutputFileFor(run.options.outFile, s.port, ports.size() > 1);
+    if (SaveParameterFile(file, s.blocks, ParamFileState{}, s.display)) {
+      if (!run.options.json) s.out << "saved to " << file << "\n";
+    } else {
+      s.err << "qvctl: " << file << ":\n";
+    }
+    s.ReportMessages();
+  });
+}
+
+int Verify(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  if (operands.size() < 2) return WrongUse(run, "verify needs PORT... FILE");
+  BlockState file;
+  if (!LoadFile(run, operands.back(), file)) return kWrongUse;
+  std::vector<std::string> ports(operands.begin(), operands.end() - 1);
+  return RunOnPorts(run, ports, [&](Session& s) {
+    const bool whole = ReadDevice(s);
+    std::vector<Difference> differences;
+    if (whole) differences = CompareBlocks(s.blocks.Blocks, file.Blocks);
+    if (!differences.empty()) s.Raise(kDiffers);
+    if (run.options.json) {
+      s.out << ReadJson(s).Raw("differences", DifferencesJson(differences)).Str() << "\n";
+    } else if (whole) {
+      s.out << "port " << s.port << ": " << DifferencesText(differences);
+    }
+  });
+}
+
+int Watch(const Run& run) {
+  const Options& options = run.options;
+  if (options.operands.size() != 1) return WrongUse(run, "watch takes one PORT");
+  Session s(options.operands[0], &run.journal);
+  if (OpenSessionPort(s, options.waitSeconds)) {
+    for (long long k = 0; (options.count < 0 || k < options.count) && !InterruptRequested(); ++k) {
+      if (k > 0) PauseUnlessInterrupted(options.everySeconds);
+      if (InterruptRequested()) break;
+      const std::string time = UtcTimeNow();
+      const bool whole = ReadDevice(s);
+      if (options.json && whole) {
+        const BlockState& b = s.blocks;
+        run.out << JsonObject()
+                       .Text("time", time)
+                       .Number("Ud", b.Ud)
+                       .Number("Id", b.Id)
+                       .Number("P", b.P)
+                       .Number("f", b.f)
+                       .Number("M_Index", s.link.ReplyByte1)
+                       .Str()
+                << "\n";
+      } else if (whole) {
+        run.out << time << "  " << MeasuredLine(s) << "\n";
+      }
+      run.out.flush();
+      run.err << s.err.str();
+      s.err.str("");
+    }
+  }
+  ClosePort(s.link.DevicePort);
+  run.err << s.err.str();
+  if (InterruptRequested()) s.Raise(kInterrupted);
+  return s.status;
+}
+
+int ShowJournal(const Run& run) {
+  if (run.options.operands.size() > 1) return WrongUse(run, "journal takes at most one PORT");
+  std::string text, error;
+  if (!journalio::ReadJournal(run.journal.Path(), text, error)) {
+    run.err << "qvctl: the service journal cannot be read: " << error << "\n";
+    return kWrongUse;
+  }
+  const std::string port = run.options.operands.empty() ? "" : run.options.operands[0];
+  for (const JournalEntry& e : ParseJournal(text)) {
+    if (!port.empty() && e.port != port && PortShortName(e.port) != PortShortName(port)) continue;
+    const std::string result = e.finished ? e.result : kInterruptedWrite;
+    if (run.options.json) {
+      run.out << JsonObject()
+                     .Number("id", e.id)
+                     .Text("time", e.time)
+                     .Text("port", e.port)
+                     .Text("source", e.source)
+                     .Text("action", e.action)
+                     .Texts("before", e.before)
+                     .Texts("written", e.written)
+                     .Texts("after", e.after)
+                     .Text("result", result)
+                     .Str()
+              << "\n";
+      continue;
+    }
+    run.out << "#" << e.id << " " << e.time << " " << e.port << " " << e.source << " \"" << e.action
+            << "\": " << result << "\n"
+            << "    before  " << BlocksLine(e.before) << "\n"
+            << "    written " << BlocksLine(e.written) << "\n"
+            << "    after   " << BlocksLine(e.after) << "\n";
+  }
+  return kDone;
+}
+
+// Shared by write and restore: see commands_write.cpp.
+bool LoadBlocksFile(const Run& run, const std::string& file, BlockState& blocks) {
+  return LoadFile(run, file, blocks);
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,175 @@
+// The commands that write to the device (write, step, flash, restore) and the
+// oscillogram capture.
+#include <charconv>
+
+#include "app/cli/commands.h"
+#include "app/cli/console.h"
+#include "app/cli/report.h"
+#include "blocks/block_model.h"
+#include "blocks/edit_cycle.h"
+#include "blocks/journalled_write.h"
+#include "osc/capture.h"
+#include "osc/sections.h"
+
+namespace qv::cli {
+
+bool LoadBlocksFile(const Run& run, const std::string& file, BlockState& blocks);
+
+namespace {
+
+bool ReadInt(const std::string& text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string EntryNote(const Session& s) {
+  return s.link.journal.lastEntry > 0
+             ? " (journal entry #" + std::to_string(s.link.journal.lastEntry) + ")"
+             : "";
+}
+
+// Reads the device (its state goes into the journal), then writes `blocks`
+// and reads them back, as "Updating" does.
+void WriteBlocks(Session& s, const BlockTexts& blocks, const std::string& action) {
+  if (!ReadDevice(s)) {
+    s.err << "  nothing was written\n";
+    return;
+  }
+  if (InterruptRequested()) return;
+  s.blocks.Blocks = blocks;
+  s.blocks.BlocksKnownGood = true;  // a file's or the journal's blocks, checked on load
+  WriteOutcome outcome = WriteAndReadBack(s.blocks, s.link, s.display, s.sleeper, action);
+  s.ReportMessages();
+  switch (outcome) {
+    case WriteOutcome::Confirmed:
+      s.out << "port " << s.port << ": written and read back, the device holds the blocks written"
+            << EntryNote(s) << "\n";
+      break;
+    case WriteOutcome::Differs:
+      s.Fail(kDiffers, "the read-back is not what was written" + EntryNote(s) + "; " +
+                           DifferencesText(CompareBlocks(s.blocks.Blocks, blocks)));
+      break;
+    case WriteOutcome::NoReadBack:
+      s.Fail(kNoDevice, "written, but the read-back did not come whole" + EntryNote(s) +
+                            "; check the device with `qvctl verify`");
+      break;
+    case WriteOutcome::NotWritten:
+      break;  // explained by the message above
+  }
+}
+
+}  // namespace
+
+int Write(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  if (operands.size() < 2) return WrongUse(run, "write needs PORT... FILE");
+  BlockState file;
+  if (!LoadBlocksFile(run, operands.back(), file)) return kWrongUse;
+  std::vector<std::string> ports(operands.begin(), operands.end() - 1);
+  return RunOnPorts(run, ports,
+                    [&](Session& s) { WriteBlocks(s, file.Blocks, "write " + operands.back()); });
+}
+
+int Restore(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  int entryId = 0;
+  if (operands.size() != 2 || !ReadInt(operands[1], entryId)) {
+    return WrongUse(run, "restore needs PORT ENTRY (an id that `qvctl journal` shows)");
+  }
+  std::string text, error;
+  if (!journalio::ReadJournal(run.journal.Path(), text, error)) {
+    run.err << "qvctl: the service journal cannot be read: " << error << "\n";
+    return kWrongUse;
+  }
+  for (const JournalEntry& entry : ParseJournal(text)) {
+    if (entry.id != entryId) continue;
+    if (entry.before.size() != 4) {
+      run.err << "qvctl: journal entry #" << entryId
+              << " holds no blocks from before it (the device was not read whole before that "
+                 "write); pick an earlier entry\n";
+      return kWrongUse;
+    }
+    BlockTexts before;
+    for (std::size_t k = 0; k < 4; ++k) before[k] = entry.before[k];
+    return RunOnPorts(run, {operands[0]},
+                      [&](Session& s) { WriteBlocks(s, before, "restore #" + operands[1]); });
+  }
+  run.err << "qvctl: no entry #" << entryId << " in the journal " << run.journal.Path() << "\n";
+  return kWrongUse;
+}
+
+int Step(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  int row = -1, count = 0;
+  if (operands.size() != 4 || !ReadInt(operands[1], row) || row < 0 || row > 3) {
+    return WrongUse(run, "step needs PORT ROW FIELD +N|-N, ROW 0 to 3");
+  }
+  const int byte = FieldByte(operands[2]);
+  if (byte == 0)
+    return WrongUse(run, "no field \"" + operands[2] +
+                             "\" (R_0 E_1 Id_2 tq_3 tq_4 IL_5 tq_6 f_7 U_8 Uz_9 Iz_A)");
+  const std::string& steps = operands[3];
+  if (steps.size() < 2 || (steps[0] != '+' && steps[0] != '-') ||
+      !ReadInt(steps.substr(1), count) || count < 1 || count > 255) {
+    return WrongUse(run, "the steps are +N or -N, N from 1 to 255");
+  }
+  const EditDirection direction = steps[0] == '+' ? EditDirection::Upward : EditDirection::Downward;
+  return RunOnPorts(run, {operands[0]}, [&](Session& s) {
+    if (!ReadDevice(s)) return;
+    s.blocks.SelectedBlock = static_cast<std::int8_t>(row + 1);
+    s.blocks.Cursor = static_cast<std::int16_t>(byte);
+    for (int k = 0; k < count && !InterruptRequested(); ++k) {
+      const std::string was = PairText(Block(s.blocks, row + 1), byte);
+      WriteOutcome outcome = EditCycle(direction, s.blocks, s.link, s.display, s.sleeper);
+      s.ReportMessages();
+      if (outcome != WriteOutcome::Confirmed) {
+        s.Fail(outcome == WriteOutcome::Differs ? kDiffers : kNoDevice,
+               "step " + std::to_string(k + 1) + ": " + OutcomeText(outcome) + EntryNote(s));
+        return;
+      }
+      s.out << "row " << row << " " << operands[2] << ": " << was << " -> "
+            << PairText(Block(s.blocks, row + 1), byte) << ", shown as"
+            << ValueText(s.blocks, row + 1, byte).substr(4) << EntryNote(s) << "\n";
+    }
+  });
+}
+
+int Flash(const Run& run) {
+  if (run.options.operands.empty()) return WrongUse(run, "flash needs at least one PORT");
+  return RunOnPorts(run, run.options.operands, [&](Session& s) {
+    JournalledSaveFlash(s.link, s.display, s.sleeper);
+    s.ReportMessages();
+    if (s.link.LastReceiveCount == 0) {
+      s.Fail(kNoDevice, "the device did not answer the save to flash" + EntryNote(s));
+    } else {
+      s.out << "port " << s.port << ": " << Printable(s.link.SaveReplyText) << EntryNote(s) << "\n";
+    }
+  });
+}
+
+int Osc(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  int n = 0;
+  if (operands.size() != 2 || !ReadInt(operands[1], n) || n < 1 || n > 6) {
+    return WrongUse(run, "osc needs PORT N, N from 1 to 6");
+  }
+  std::string folder = run.options.dir.empty() ? DefaultCaptureFolder() : run.options.dir;
+  if (folder.find_last_of("/\\") != folder.size() - 1) folder += DefaultCaptureFolder().back();
+  return RunOnPorts(run, {operands[0]}, [&](Session& s) {
+    CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
+    s.ReportMessages();
+    if (s.status != kDone) return;
+    if (s.display.clipboardHistory.empty()) {
+      s.Fail(kNoDevice, "the device sent no complete line of oscillogram " + operands[1]);
+      return;
+    }
+    const std::string& captured = s.display.clipboardHistory.back();
+    s.out << "oscillogram " << n << ": " << captured.size() << " bytes in " << folder << "qv_" << n
+          << ".txt\n";
+    const std::size_t sections = FindSections(captured).size();
+    for (std::size_t k = 0; k < sections; ++k)
+      s.out << "section " << k + 1 << ": " << folder << SectionFileName(k) << "\n";
+  });
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::cli {
+
+// The command line, taken apart.
+struct Options {
+  std::string command;
+  std::vector<std::string> operands;
+  bool json = false;
+  std::string outFile;      // -o
+  double waitSeconds = 0;   // --wait
+  double everySeconds = 1;  // --every
+  long long count = -1;     // --count; -1: until interrupted
+  std::string dir;          // --dir
+  bool help = false;
+  bool version = false;
+};
+
+// False with `error` set when the arguments cannot be understood.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+}  // namespace qv::cli

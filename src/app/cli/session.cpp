@@ -1,0 +1,94 @@
+#include "app/cli/session.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/cli/console.h"
+#include "blocks/block_model.h"
+#include "blocks/decode.h"
+#include "blocks/edit_cycle.h"
+#include "ui/messages.h"
+
+namespace qv::cli {
+
+namespace {
+
+constexpr int kAnswerBytes = 57;
+constexpr auto kRetryPause = std::chrono::milliseconds(200);
+
+}  // namespace
+
+Session::Session(std::string portName, FileJournal* journalFile)
+    : port(std::move(portName)), journal(journalFile) {
+  link.journal.journal = journal;
+  link.journal.port = port;
+  link.journal.source = "qvctl";
+}
+
+void Session::Fail(int failStatus, const std::string& english, const std::string& window) {
+  err << "qvctl: " << port << ": " << english << "\n";
+  if (!window.empty()) err << "  (the window says: \"" << window << "\")\n";
+  Raise(failStatus);
+}
+
+void Session::ReportMessages() {
+  std::string journalError = journal != nullptr ? journal->LastError() : "";
+  for (const CliDisplay::Failure& failure : display.TakeFailures(journalError)) {
+    Fail(failure.status, failure.english, failure.window);
+  }
+}
+
+bool OpenSessionPort(Session& session, double waitSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long long>(waitSeconds * 1000));
+  for (;;) {
+    session.link.DevicePort = OpenPort(session.port, kDeviceQueueSize, kDeviceQueueSize);
+    if (session.link.DevicePort) {
+      session.link.Connected = 1;
+      return true;
+    }
+    if (InterruptRequested() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+  if (InterruptRequested()) {
+    session.Raise(kInterrupted);
+    return false;
+  }
+  session.Fail(kNoDevice, DescribeOpenFailure(session.port),
+               text::kPortOpenFailed + session.port + ".");
+  return false;
+}
+
+bool ReadDevice(Session& session) {
+  LinkState& link = session.link;
+  // Stale bytes go first, so that what the read brings can be counted.
+  link.ReceivedCount += link.DevicePort->Purge();
+  const int before = link.ReceivedCount;
+  ReadBlocksFromDevice(session.blocks, link, session.display, session.sleeper);
+  DecodeAndShow(session.blocks, link, session.display);
+  RefreshValueDisplays(session.blocks, session.display);
+  if (link.LastReadExact) return true;
+
+  const int got = link.ReceivedCount - before;
+  if (link.DevicePort->Failed()) {
+    session.Fail(kNoDevice,
+                 "the port went away during the read (unplugged?); plug the device back in and run "
+                 "the command again (--wait S waits for it)");
+  } else if (got < kAnswerBytes) {
+    session.Fail(kNoDevice, "the device did not answer in full: " + std::to_string(got) + " of " +
+                                std::to_string(kAnswerBytes) +
+                                " bytes came; check the cable and that the device is on");
+  } else {
+    session.Fail(kNoDevice,
+                 "the device sent more than the 57 bytes of an answer, so the answer is not "
+                 "trusted; run the command again");
+  }
+  return false;
+}
+
+std::string PortShortName(const std::string& name) {
+  std::size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "app/cli/cli_display.h"
+#include "blocks/block_state.h"
+#include "files/journal_file.h"
+#include "link/link_state.h"
+#include "link/sleeper.h"
+
+namespace qv::cli {
+
+// Everything one port's command works with. Each port runs on a thread of
+// its own with its own session; what it prints is collected here and printed
+// in the order the ports were given.
+struct Session {
+  Session(std::string portName, FileJournal* journal);
+
+  // Notes a failure: the English line on standard error (with the window's
+  // Russian text after it, where the window has one) and the exit status.
+  void Fail(int failStatus, const std::string& english, const std::string& window = "");
+  // Explains the message boxes the core showed since the last call.
+  void ReportMessages();
+  void Raise(int newStatus) { status = newStatus > status ? newStatus : status; }
+
+  std::string port;
+  FileJournal* journal;
+  CliDisplay display;
+  RealSleeper sleeper;
+  LinkState link;
+  BlockState blocks;
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = kDone;
+};
+
+// Opens the session's port, trying again for up to `waitSeconds` (a device
+// being plugged in). On failure explains why and sets status 3.
+bool OpenSessionPort(Session& session, double waitSeconds);
+
+// Reads the device into session.blocks (decoded and shown as the window does)
+// and tells whether the answer can be trusted: exactly the 57 bytes of an
+// answer and nothing behind. When not, explains what came (status 3).
+bool ReadDevice(Session& session);
+
+// The last component of a port's name ("ttyUSB0", "4" for /dev/pts/4, "COM12").
+std::string PortShortName(const std::string& name);
+
+}  // namespace qv::cli

@@ -1,0 +1,85 @@
+#include "blocks/journalled_write.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "link/exchanges.h"
+#include "ui/display.h"
+#include "ui/messages.h"
+
+namespace qv {
+
+namespace {
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+}  // namespace
+
+WriteOutcome JudgeReadBack(const BlockTexts& written, const BlockTexts& readBack, bool whole) {
+  if (!whole) return WriteOutcome::NoReadBack;
+  for (size_t k = 0; k < written.size(); ++k) {
+    // A file may hold lower-case digits; the device answers bytes.
+    if (Upper(written[k]) != Upper(readBack[k])) return WriteOutcome::Differs;
+  }
+  return WriteOutcome::Confirmed;
+}
+
+std::string OutcomeText(WriteOutcome outcome) {
+  switch (outcome) {
+    case WriteOutcome::NotWritten:
+      return "not written";
+    case WriteOutcome::Confirmed:
+      return "ok";
+    case WriteOutcome::Differs:
+      return "read-back differs";
+    case WriteOutcome::NoReadBack:
+      return "no whole read-back";
+  }
+  return "";
+}
+
+std::vector<std::string> BlockList(const BlockTexts& blocks) {
+  return {blocks.begin(), blocks.end()};
+}
+
+long long JournalWriteIntent(LinkState& link, Display& display, const std::string& action,
+                             const std::vector<std::string>& written) {
+  JournalContext& context = link.journal;
+  if (context.journal == nullptr) return 0;
+  std::vector<std::string> upper;
+  for (const std::string& block : written) upper.push_back(Upper(block));
+  long long id = context.journal->RecordIntent(
+      {context.port, context.source, action, context.lastWholeRead, upper});
+  context.lastEntry = id;
+  if (id == 0 && !context.journal->TakeFailure().empty()) {
+    display.ShowMessage(text::kErrorTitle, text::kJournalFailed, MessageIcon::Error);
+  }
+  return id;
+}
+
+void JournalWriteOutcome(LinkState& link, long long id, const std::vector<std::string>& after,
+                         const std::string& result) {
+  if (link.journal.journal == nullptr || id == 0) return;
+  link.journal.journal->RecordOutcome(id, after, result);
+}
+
+bool JournalledWriteExchange(LinkState& link, const BlockTexts& blocks, Display& display,
+                             Sleeper& sleeper, const std::string& action) {
+  long long entry = JournalWriteIntent(link, display, action, BlockList(blocks));
+  const bool sent = WriteExchange(link, blocks, display, sleeper);
+  JournalWriteOutcome(link, entry, {}, sent ? "sent, not read back" : "not sent in full");
+}
+
+void JournalledSaveFlash(LinkState& link, Display& display, Sleeper& sleeper) {
+  long long entry = JournalWriteIntent(link, display, "SaveFlash", {});
+  SaveFlashExchange(link, display, sleeper);
+  JournalWriteOutcome(
+      link, entry, {},
+      link.LastReceiveCount > 0 ? "answered \"" + link.SaveReplyText + "\"" : "no answer");
+}
+
+}  // namespace qv

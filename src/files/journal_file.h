@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/journal.h"
+
+namespace qv {
+
+// The service journal as a text file, one line per record and two records per
+// write that share the write's id:
+//
+//   #12 2026-12-13T04:01:02Z intent port="/dev/ttyUSB0" source=qvctl action="+1 row 1 f_7"
+//   before=<4 blocks> written=<4 blocks> #12 2026-12-13T04:01:02Z outcome after=<4 blocks>
+//   result="ok"
+//
+// Blocks are 26 upper-case hex digits joined by ","; "none" stands for no
+// blocks. Quoted texts escape '"' and '\' with '\', and bytes outside
+// printable ASCII as \xNN. The intent reaches the disk before the first byte
+// goes to the device; an intent without an outcome means the program ended
+// during the write. Ids grow by one across every program that writes the
+// file: the next id is taken under a lock of the file.
+class FileJournal : public Journal {
+ public:
+  explicit FileJournal(std::string path) : path_(std::move(path)) {}
+
+  long long RecordIntent(const JournalIntent& intent) override;
+  void RecordOutcome(long long id, const std::vector<std::string>& after,
+                     const std::string& result) override;
+  std::string TakeFailure() override;
+
+  const std::string& Path() const { return path_; }
+  // Why the last record could not be written; "" when it was.
+  std::string LastError();
+
+ private:
+  void Fail(const std::string& reason);
+
+  std::string path_;
+  std::mutex mutex_;  // several ports may write at once, one thread each
+  std::string lastError_;
+  bool failureTaken_ = false;
+};
+
+// One write as the journal holds it.
+struct JournalEntry {
+  long long id = 0;
+  std::string time;  // of the intent, ISO 8601 UTC
+  std::string port;
+  std::string source;
+  std::string action;
+  std::vector<std::string> before;
+  std::vector<std::string> written;
+  std::vector<std::string> after;
+  std::string result;
+  bool finished = false;  // an outcome was recorded
+};
+
+// The entries of a journal text, in the order of their intents. Lines that do
+// not parse are skipped.
+std::vector<JournalEntry> ParseJournal(const std::string& text);
+
+// The two lines of a write (without line end), as FileJournal writes them.
+std::string IntentLine(long long id, const std::string& time, const JournalIntent& intent);
+std::string OutcomeLine(long long id, const std::string& time,
+                        const std::vector<std::string>& after, const std::string& result);
+
+// The largest id among the lines of `tail` (the end of a journal); 0 when none.
+long long LastJournalId(const std::string& tail);
+
+// The current time as "2026-12-13T04:01:02Z".
+std::string UtcTimeNow();
+
+// Where the journal lives: $QV_STATE_DIR/journal when that is set; else
+// $XDG_STATE_HOME/du-vozizir/journal (~/.local/state when unset) on Linux and
+// %LOCALAPPDATA%\du-vozizir\journal on Windows. "" when there is no home.
+std::string DefaultJournalPath();
+
+namespace journalio {
+// Appends the line that `compose` makes from the last id in the file, under an
+// exclusive lock of the file, and flushes it to the disk before returning.
+// Creates the folder and the file when missing. False with `error` set on
+// failure; nothing is appended then.
+bool AppendLocked(const std::string& path,
+                  const std::function<std::string(long long lastId)>& compose, std::string& error);
+// The whole journal text; false when it cannot be read ("" and true when it
+// does not exist yet).
+bool ReadJournal(const std::string& path, std::string& text, std::string& error);
+}  // namespace journalio
+
+}  // namespace qv
