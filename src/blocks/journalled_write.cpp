@@ -72,6 +72,9 @@ bool JournalledWriteExchange(LinkState& link, const BlockTexts& blocks, Display&
   long long entry = JournalWriteIntent(link, display, action, BlockList(blocks));
   const bool sent = WriteExchange(link, blocks, display, sleeper);
   JournalWriteOutcome(link, entry, {}, sent ? "sent, not read back" : "not sent in full");
+  // Nothing read shows what the device holds now.
+  link.journal.lastWholeRead.clear();
+  return sent;
 }
 
 void JournalledSaveFlash(LinkState& link, Display& display, Sleeper& sleeper) {

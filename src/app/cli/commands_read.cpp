@@ -141,8 +141,8 @@ int Watch(const Run& run) {
     }
   }
   ClosePort(s.link.DevicePort);
+  if (InterruptRequested()) s.Fail(kInterrupted, "interrupted; the port was released");
   run.err << s.err.str();
-  if (InterruptRequested()) s.Raise(kInterrupted);
   return s.status;
 }
 

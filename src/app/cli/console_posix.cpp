@@ -52,8 +52,7 @@ std::string Holders(const struct stat& device) {
   if (proc == nullptr) return holders;
   while (dirent* entry = readdir(proc)) {
     std::string pid = entry->d_name;
-    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(getpid()))
-      continue;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     std::string fds = "/proc/" + pid + "/fd";
     DIR* dir = opendir(fds.c_str());
     if (dir == nullptr) continue;

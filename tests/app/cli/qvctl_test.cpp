@@ -1,0 +1,276 @@
+// qvctl against simulated devices on pseudo-terminals, through the real
+// serial layer: every command, its output, its exit status and its journal.
+#include "app/cli/qvctl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/cli/console.h"
+#include "files/journal_file.h"
+#include "files/param_file.h"
+#include "link/serial_port.h"
+#include "sim/pty_device.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Qvctl(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int status = cli::RunQvctl(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> BlockTexts(const sim::Engine& engine) {
+  std::vector<std::string> texts;
+  sim::Blocks all = engine.GetBlocks();
+  for (int b = 0; b < 4; ++b) texts.push_back(BytesToHex(all.data() + 13 * b, 13));
+  return texts;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class QvctlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("qvctl-test-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("QV_STATE_DIR", (folder / "state").c_str(), 1);
+    cli::SetInterruptRequested(false);
+    ASSERT_TRUE(device.Start());
+    device.engine().SetRecord({1, 253, 100, 50, 20});
+    port = device.PortPath();
+  }
+  void TearDown() override {
+    cli::SetInterruptRequested(false);
+    fs::remove_all(folder);
+  }
+  std::string In(const std::string& name) const { return (folder / name).string(); }
+  std::vector<JournalEntry> Journal() const {
+    std::string text, error;
+    journalio::ReadJournal(In("state/journal"), text, error);
+    return ParseJournal(text);
+  }
+
+  fs::path folder;
+  sim::PtyDevice device;
+  std::string port;
+};
+
+TEST_F(QvctlTest, BackupChangeVerifyAndRestore) {
+  const std::vector<std::string> original = BlockTexts(device.engine());
+  Result backup = Qvctl({"read", port, "-o", In("backup")});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_NE(backup.out.find("record 01 FD 64 32 14"), std::string::npos);
+  EXPECT_NE(backup.out.find("saved to " + In("backup.ini")), std::string::npos);
+  std::string expected = std::string(ParamFileHeader) + "\r";
+  for (const std::string& b : original) expected += b + "\r";
+  EXPECT_EQ(FileText(In("backup.ini")), expected);
+
+  Result step = Qvctl({"step", port, "1", "f_7", "+2"});
+  ASSERT_EQ(step.status, 0) << step.err;
+  EXPECT_NE(step.out.find("row 1 f_7: 63 -> 64, shown as 4000"), std::string::npos) << step.out;
+  EXPECT_EQ(BlockTexts(device.engine())[1], "1A441222322A1A4252640A6634");
+
+  Result verify = Qvctl({"verify", port, In("backup.ini")});
+  EXPECT_EQ(verify.status, 1);
+  EXPECT_NE(verify.out.find("row 1 byte 10 (f_7): device 64, file 62"), std::string::npos)
+      << verify.out;
+  Result json = Qvctl({"verify", port, In("backup.ini"), "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.out.find(
+                R"("differences":[{"block":1,"byte":10,"field":"f_7","device":"64","file":"62"}])"),
+            std::string::npos)
+      << json.out;
+
+  std::vector<JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].before, original);
+  EXPECT_EQ(journal[0].source, "qvctl");
+  EXPECT_EQ(journal[0].action, "+1 row 1 f_7");
+  EXPECT_EQ(journal[1].result, "ok");
+
+  Result restore = Qvctl({"restore", port, "1"});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(BlockTexts(device.engine()), original);
+  EXPECT_EQ(Qvctl({"verify", port, In("backup.ini")}).status, 0);
+
+  Result listing = Qvctl({"journal", "--json"});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_NE(listing.out.find(R"("id":3,)"), std::string::npos);
+  EXPECT_NE(listing.out.find(R"("action":"restore #1")"), std::string::npos);
+  EXPECT_EQ(Qvctl({"journal", "no-such-port"}).out, "");
+}
+
+TEST_F(QvctlTest, ReadAsJson) {
+  Result read = Qvctl({"read", port, "--json"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  for (const char* part :
+       {R"({"port":")", R"("whole":true,"blocks":["0F441020302818405060086432",)",
+        R"("record":"01FD643214")", R"("scales":[[1000,2500,100,1000],)", R"("steps":[[4,4],)",
+        R"("values":[["16","32","48","40","24","64","80","3840","8","400","200"],)",
+        R"("measured":{"Ud":)", R"("M_Index":1,"product":)"}) {
+    EXPECT_NE(read.out.find(part), std::string::npos) << part << "\n" << read.out;
+  }
+  EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 1);
+}
+
+TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
+  sim::PtyDevice silent;
+  ASSERT_TRUE(silent.Start());
+  silent.engine().SetFaults({.silent = true});
+  const std::string missing = In("no-such-tty");
+  Result read = Qvctl({"read", port, silent.PortPath(), missing, "-o", In("set")});
+  EXPECT_EQ(read.status, 3);
+  const std::string own = cli::OutputFileFor(In("set"), port, true);
+  EXPECT_TRUE(fs::exists(own));
+  EXPECT_FALSE(fs::exists(cli::OutputFileFor(In("set"), silent.PortPath(), true)));
+  EXPECT_LT(read.out.find("port " + port), read.out.find("port " + silent.PortPath()));
+  EXPECT_NE(read.err.find("0 of 57 bytes came"), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find("no such port: " + missing), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find("Не удалось открыть порт : " + missing + "."), std::string::npos);
+
+  // A silent device gets nothing written and leaves nothing in the journal.
+  Result write = Qvctl({"write", silent.PortPath(), port, own});
+  EXPECT_EQ(write.status, 3);
+  EXPECT_TRUE(silent.engine().AcceptedWrites().empty());
+  EXPECT_EQ(device.engine().AcceptedWrites().size(), 1u);
+  EXPECT_EQ(Journal().size(), 1u);
+}
+
+TEST(QvctlNames, OutputFilePerPort) {
+  EXPECT_EQ(cli::OutputFileFor("set", "ttyUSB0", true), "set-ttyUSB0.ini");
+  EXPECT_EQ(cli::OutputFileFor("set", "/dev/pts/4", true), "set-4.ini");
+  EXPECT_EQ(cli::OutputFileFor("a.b/set.txt", "\\\\.\\COM12", true), "a.b/set-COM12.txt");
+  EXPECT_EQ(cli::OutputFileFor("dir/set", "/dev/serial/by-id/usb-x:y", true),
+            "dir/set-usb_x_y.ini");
+  EXPECT_EQ(cli::OutputFileFor("set", "ttyUSB0", false), "set.ini");
+}
+
+TEST_F(QvctlTest, WrongUseAndRefusedFilesSendNothing) {
+  std::ofstream(In("bad.ini")) << "header\r0F44\r";
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"read"},
+      {"read", port, "--wait", "soon"},
+      {"step", port, "4", "f_7", "+1"},
+      {"step", port, "1", "x_9", "+1"},
+      {"step", port, "1", "f_7", "3"},
+      {"step", port, "1", "f_7", "+0"},
+      {"verify", port, In("bad.ini")},
+      {"write", port, In("missing.ini")},
+      {"restore", port, "99"},
+      {"osc", port, "7"},
+      {"watch", port, "--count", "0"},
+  };
+  for (const auto& args : cases) {
+    Result r = Qvctl(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_NE(r.err.find("qvctl: "), std::string::npos) << line;
+  }
+  EXPECT_NE(Qvctl({"verify", port, In("bad.ini")}).err.find("Неверный формат файла!"),
+            std::string::npos);
+  EXPECT_EQ(device.engine().CommandCount(), 0);
+}
+
+TEST_F(QvctlTest, AReadBackThatDiffersEndsWithStatusOne) {
+  // The device takes the write but its next answer brings a byte changed.
+  sim::PtyOptions options;
+  sim::PtyDevice* self = nullptr;
+  options.onAnswer = [&self](const sim::Answer& answer) {
+    if (answer.command == sim::kWriteCommand && self) self->engine().SetNextFaults({.zeroAt = {3}});
+  };
+  sim::PtyDevice flaky(options);
+  self = &flaky;
+  ASSERT_TRUE(flaky.Start());
+  Result step = Qvctl({"step", flaky.PortPath(), "0", "R_0", "-1"});
+  EXPECT_EQ(step.status, 1) << step.err;
+  ASSERT_EQ(Journal().size(), 1u);
+  EXPECT_EQ(Journal()[0].result, "read-back differs");
+}
+
+TEST_F(QvctlTest, FlashAndOscillogram) {
+  Result flash = Qvctl({"flash", port});
+  EXPECT_EQ(flash.status, 0) << flash.err;
+  EXPECT_NE(flash.out.find(sim::kDefaultFlashText), std::string::npos);
+  EXPECT_EQ(Journal().back().action, "SaveFlash");
+
+  Result osc = Qvctl({"osc", port, "2", "--dir", folder.string()});
+  EXPECT_EQ(osc.status, 0) << osc.err;
+  EXPECT_TRUE(fs::exists(folder / "qv_2.txt"));
+  EXPECT_TRUE(fs::exists(folder / "qv_1(1).txt"));
+  EXPECT_NE(osc.out.find("section 2: " + In("qv_1(1).txt")), std::string::npos) << osc.out;
+
+  Result nowhere = Qvctl({"osc", port, "1", "--dir", In("missing")});
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.err.find("Не удалось создать файл"), std::string::npos) << nowhere.err;
+}
+
+TEST_F(QvctlTest, WatchPrintsSmoothedLines) {
+  Result watch = Qvctl({"watch", port, "--every", "0", "--count", "3", "--json"});
+  EXPECT_EQ(watch.status, 0) << watch.err;
+  EXPECT_EQ(std::count(watch.out.begin(), watch.out.end(), '\n'), 3);
+  EXPECT_NE(watch.out.find(R"("Ud":)"), std::string::npos);
+  EXPECT_NE(watch.out.find(R"(,"M_Index":1})"), std::string::npos) << watch.out;
+}
+
+TEST_F(QvctlTest, InterruptEndsWithStatus130AndThePortReleased) {
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cli::SetInterruptRequested(true);
+  });
+  Result watch = Qvctl({"watch", port, "--every", "0.05"});
+  stopper.join();
+  EXPECT_EQ(watch.status, 130);
+  EXPECT_GE(std::count(watch.out.begin(), watch.out.end(), '\n'), 1);
+  EXPECT_NE(OpenPort(port, kDeviceQueueSize, kDeviceQueueSize), nullptr);
+
+  // Interrupted before a write: nothing is written.
+  Result write = Qvctl({"flash", port});
+  EXPECT_EQ(write.status, 130);
+  cli::SetInterruptRequested(false);
+  EXPECT_NE(OpenPort(port, kDeviceQueueSize, kDeviceQueueSize), nullptr);
+}
+
+TEST_F(QvctlTest, AJournalThatCannotBeWrittenIsReportedAndTheWriteGoesOn) {
+  std::ofstream(In("not-a-folder")) << "";
+  setenv("QV_STATE_DIR", In("not-a-folder").c_str(), 1);
+  Result step = Qvctl({"step", port, "2", "U_8", "+3"});
+  EXPECT_EQ(step.status, 0);
+  EXPECT_EQ(device.engine().AcceptedWrites().size(), 3u);
+  const std::string note = "the service journal cannot be written";
+  ASSERT_NE(step.err.find(note), std::string::npos) << step.err;
+  EXPECT_EQ(step.err.find(note), step.err.rfind(note));  // once
+}
+
+TEST_F(QvctlTest, APortHeldByAnotherProgramIsNamed) {
+  PortHandle held = OpenPort(port, kDeviceQueueSize, kDeviceQueueSize);
+  ASSERT_TRUE(held);
+  Result read = Qvctl({"read", port, "--wait", "0.3"});
+  EXPECT_EQ(read.status, 3);
+  EXPECT_NE(read.err.find("port busy: " + port + " is held by"), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos)
+      << read.err;
+}
+
+}  // namespace
+}  // namespace qv
