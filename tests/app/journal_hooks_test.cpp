@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/application.h"
+#include "app/port_candidates.h"
 #include "link/hex.h"
 #include "support/engine_port.h"
 #include "support/recording_journal.h"
@@ -32,7 +33,7 @@ class JournalHooksTest : public ::testing::Test {
                  [this](const std::string&, int, int) -> PortHandle {
                    return std::make_unique<test::EnginePort>(engine, clock);
                  },
-                 "/nonexistent/", &journal});
+                 "/nonexistent/", SurveyPorts, &journal});
     display.portEntries = {"COM3"};
     display.selectedPort = 0;
     app->HandleControl(ctl::kPortCombo);

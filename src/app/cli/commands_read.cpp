@@ -49,23 +49,18 @@ const char kInterruptedWrite[] =
 
 int Ports(const Run& run) {
   if (!run.options.operands.empty()) return WrongUse(run, "ports takes no operands");
-  std::vector<std::string> candidates = PortCandidates();
-  if (candidates.empty() && !run.options.json) run.out << "no serial port nodes found\n";
-  for (const std::string& name : candidates) {
-    PortHandle probe = OpenPort(name, kProbeQueueSize, kProbeQueueSize);
-    PortSurvey survey{name, probe != nullptr, ""};
-    ClosePort(probe);
-    if (!survey.listed) survey.reason = DescribeOpenFailure(name);
+  const std::vector<PortSurvey> survey = SurveyPorts(PortCandidates());
+  if (survey.empty() && !run.options.json) run.out << "no serial port nodes found\n";
+  for (const PortSurvey& port : survey) {
     if (run.options.json) {
       run.out << JsonObject()
-                     .Text("port", survey.name)
-                     .Bool("listed", survey.listed)
-                     .Text("reason", survey.reason)
+                     .Text("port", port.name)
+                     .Bool("listed", port.listed)
+                     .Text("reason", port.reason)
                      .Str()
               << "\n";
     } else {
-      run.out << survey.name << (survey.listed ? "  listed" : "  left out: " + survey.reason)
-              << "\n";
+      run.out << port.name << (port.listed ? "  listed" : "  left out: " + port.reason) << "\n";
     }
   }
   return kDone;

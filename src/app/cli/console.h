@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // What qvctl needs from the console and the system, one file per platform.
 namespace qv::cli {
 
@@ -15,10 +13,5 @@ void SetInterruptRequested(bool requested);
 
 // Standard output and error take UTF-8 (the Windows console is switched to it).
 void UseUtf8Console();
-
-// One line on why `name` does not open as a port, with what to do about it:
-// no such port, permission (with the device's group), held by another process
-// (named where the system shows it), or the system's own reason.
-std::string DescribeOpenFailure(const std::string& name);
 
 }  // namespace qv::cli

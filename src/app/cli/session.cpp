@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/cli/console.h"
+#include "app/port_candidates.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
@@ -54,7 +55,7 @@ bool OpenSessionPort(Session& session, double waitSeconds) {
     session.Raise(kInterrupted);
     return false;
   }
-  session.Fail(kNoDevice, DescribeOpenFailure(session.port),
+  session.Fail(kNoDevice, ExplainPortOpenFailure(session.port),
                text::kPortOpenFailed + session.port + ".");
   return false;
 }

@@ -87,7 +87,7 @@ TEST_F(QvctlProcessTest, ExitStatusesOfTheProgram) {
   EXPECT_EQ(Run({"step", port, "3", "Iz_A", "-1"}), 0) << program->Err();
   EXPECT_EQ(Run({"verify", port, (folder / "b.ini").string()}), 1);
   EXPECT_EQ(Run({"read", (folder / "ttyNothing").string()}), 3);
-  EXPECT_NE(program->Err().find("no such port"), std::string::npos);
+  EXPECT_NE(program->Err().find("ttyNothing does not exist"), std::string::npos);
   EXPECT_EQ(Run({"frobnicate"}), 2);
   EXPECT_NE(program->Err().find("usage: qvctl"), std::string::npos);
 }

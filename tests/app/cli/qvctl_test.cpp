@@ -3,8 +3,10 @@
 #include "app/cli/qvctl.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,7 +145,7 @@ TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
   EXPECT_FALSE(fs::exists(cli::OutputFileFor(In("set"), silent.PortPath(), true)));
   EXPECT_LT(read.out.find("port " + port), read.out.find("port " + silent.PortPath()));
   EXPECT_NE(read.err.find("0 of 57 bytes came"), std::string::npos) << read.err;
-  EXPECT_NE(read.err.find("no such port: " + missing), std::string::npos) << read.err;
+  EXPECT_NE(read.err.find(missing + " does not exist"), std::string::npos) << read.err;
   EXPECT_NE(read.err.find("Не удалось открыть порт : " + missing + "."), std::string::npos);
 
   // A silent device gets nothing written and leaves nothing in the journal.
@@ -262,14 +264,29 @@ TEST_F(QvctlTest, AJournalThatCannotBeWrittenIsReportedAndTheWriteGoesOn) {
   EXPECT_EQ(step.err.find(note), step.err.rfind(note));  // once
 }
 
-TEST_F(QvctlTest, APortHeldByAnotherProgramIsNamed) {
-  PortHandle held = OpenPort(port, kDeviceQueueSize, kDeviceQueueSize);
-  ASSERT_TRUE(held);
-  Result read = Qvctl({"read", port, "--wait", "0.3"});
-  EXPECT_EQ(read.status, 3);
-  EXPECT_NE(read.err.find("port busy: " + port + " is held by"), std::string::npos) << read.err;
-  EXPECT_NE(read.err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos)
-      << read.err;
+TEST_F(QvctlTest, APortHeldByAnotherProcessIsNamed) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    PortHandle held = OpenPort(port, kDeviceQueueSize, kDeviceQueueSize);
+    char byte = held ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 1);
+  Result held = Qvctl({"read", port, "--wait", "0.3"});
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(held.status, 3);
+  EXPECT_NE(held.err.find(std::to_string(holder)), std::string::npos) << held.err;
+  EXPECT_EQ(device.engine().CommandCount(), 0);
 }
 
 }  // namespace
