@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "app/application.h"
-#include "app/port_candidates.h"
 #include "link/hex.h"
 #include "support/engine_port.h"
 #include "support/recording_journal.h"
@@ -28,12 +27,13 @@ std::vector<std::string> DeviceBlocks(const sim::Engine& engine) {
 class JournalHooksTest : public ::testing::Test {
  protected:
   JournalHooksTest() {
-    app = std::make_unique<Application>(
-        Platform{display, clock,
-                 [this](const std::string&, int, int) -> PortHandle {
-                   return std::make_unique<test::EnginePort>(engine, clock);
-                 },
-                 "/nonexistent/", SurveyPorts, &journal});
+    Platform platform{display, clock,
+                      [this](const std::string&, int, int) -> PortHandle {
+                        return std::make_unique<test::EnginePort>(engine, clock);
+                      },
+                      "/nonexistent/"};
+    platform.journal = &journal;
+    app = std::make_unique<Application>(std::move(platform));
     display.portEntries = {"COM3"};
     display.selectedPort = 0;
     app->HandleControl(ctl::kPortCombo);

@@ -113,7 +113,7 @@ int Watch(const Run& run) {
   if (OpenSessionPort(s, options.waitSeconds)) {
     for (long long k = 0; (options.count < 0 || k < options.count) && !InterruptRequested(); ++k) {
       if (k > 0) PauseUnlessInterrupted(options.everySeconds);
-      if (InterruptRequested()) break;
+      if (InterruptRequested() || !KeepSessionPort(s, options.waitSeconds)) break;
       const std::string time = UtcTimeNow();
       const bool whole = ReadDevice(s);
       if (options.json && whole) {

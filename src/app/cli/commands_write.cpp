@@ -119,6 +119,7 @@ int Step(const Run& run) {
     s.blocks.SelectedBlock = static_cast<std::int8_t>(row + 1);
     s.blocks.Cursor = static_cast<std::int16_t>(byte);
     for (int k = 0; k < count && !InterruptRequested(); ++k) {
+      if (!KeepSessionPort(s, run.options.waitSeconds)) return;
       const std::string was = PairText(Block(s.blocks, row + 1), byte);
       WriteOutcome outcome = EditCycle(direction, s.blocks, s.link, s.display, s.sleeper);
       s.ReportMessages();

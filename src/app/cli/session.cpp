@@ -1,6 +1,7 @@
 #include "app/cli/session.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/cli/console.h"
@@ -8,6 +9,7 @@
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
+#include "link/device_port.h"
 #include "ui/messages.h"
 
 namespace qv::cli {
@@ -39,25 +41,46 @@ void Session::ReportMessages() {
   }
 }
 
-bool OpenSessionPort(Session& session, double waitSeconds) {
+namespace {
+
+// Runs `attempt` until it succeeds, Ctrl+C, or `waitSeconds` have passed.
+bool Retry(double waitSeconds, const std::function<bool()>& attempt) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(static_cast<long long>(waitSeconds * 1000));
   for (;;) {
-    session.link.DevicePort = OpenPort(session.port, kDeviceQueueSize, kDeviceQueueSize);
-    if (session.link.DevicePort) {
-      session.link.Connected = 1;
-      return true;
-    }
-    if (InterruptRequested() || std::chrono::steady_clock::now() >= deadline) break;
+    if (attempt()) return true;
+    if (InterruptRequested() || std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kRetryPause);
   }
+}
+
+bool OpenFailed(Session& session) {
   if (InterruptRequested()) {
     session.Raise(kInterrupted);
-    return false;
+  } else {
+    session.Fail(kNoDevice, ExplainPortOpenFailure(session.port),
+                 text::kPortOpenFailed + session.port + ".");
   }
-  session.Fail(kNoDevice, ExplainPortOpenFailure(session.port),
-               text::kPortOpenFailed + session.port + ".");
   return false;
+}
+
+}  // namespace
+
+bool OpenSessionPort(Session& session, double waitSeconds) {
+  LinkState& link = session.link;
+  if (!Retry(waitSeconds, [&] { return OpenDevicePort(link, session.port, OpenPort); })) {
+    return OpenFailed(session);
+  }
+  link.Connected = 1;
+  return true;
+}
+
+bool KeepSessionPort(Session& session, double waitSeconds) {
+  LinkState& link = session.link;
+  if (Retry(waitSeconds, [&] { return EnsurePortOpen(link, link.DeviceName, OpenPort); })) {
+    return true;
+  }
+  return OpenFailed(session);
 }
 
 bool ReadDevice(Session& session) {

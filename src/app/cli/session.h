@@ -38,6 +38,10 @@ struct Session {
 // Opens the session's port, trying again for up to `waitSeconds` (a device
 // being plugged in). On failure explains why and sets status 3.
 bool OpenSessionPort(Session& session, double waitSeconds);
+// Before the next exchange of a longer command: a port that hung up is
+// reopened, by its name or the device's stable identity, as the window
+// reopens it, trying for up to `waitSeconds`. On failure as above.
+bool KeepSessionPort(Session& session, double waitSeconds);
 
 // Reads the device into session.blocks (decoded and shown as the window does)
 // and tells whether the answer can be trusted: exactly the 57 bytes of an

@@ -264,6 +264,30 @@ TEST_F(QvctlTest, AJournalThatCannotBeWrittenIsReportedAndTheWriteGoesOn) {
   EXPECT_EQ(step.err.find(note), step.err.rfind(note));  // once
 }
 
+TEST_F(QvctlTest, AnUnpluggedDeviceIsWaitedForWithinWait) {
+  sim::PtyOptions options;
+  options.link = In("ttyQV");
+  options.comeBackAfterMs = 300;
+  sim::PtyDevice plugged(options);
+  ASSERT_TRUE(plugged.Start());
+  std::thread unplug([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    plugged.HangUp();
+  });
+  // Reads every 50 ms: the one after the hang-up reopens the port by its name,
+  // trying until the device is back.
+  Result watch = Qvctl({"watch", In("ttyQV"), "--every", "0.05", "--count", "12", "--wait", "3"});
+  unplug.join();
+  EXPECT_EQ(plugged.ComeBacks(), 1);
+  EXPECT_GE(std::count(watch.out.begin(), watch.out.end(), '\n'), 10) << watch.err;
+  EXPECT_EQ(watch.status, 0) << watch.err;
+
+  // Without --wait a device that is not back ends the command at once.
+  plugged.Stop();
+  Result gone = Qvctl({"read", In("ttyQV")});
+  EXPECT_EQ(gone.status, 3);
+}
+
 TEST_F(QvctlTest, APortHeldByAnotherProcessIsNamed) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
