@@ -29,6 +29,7 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
   // A plain path: the shell opens it in the browser, whatever letters the
   // user's folder has.
   platform.userGuide = userGuide;
+  platform.journal = &journal_;
   application_ = std::make_unique<Application>(std::move(platform));
   application_->DiscoverPorts(candidates());
 

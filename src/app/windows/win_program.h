@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/journal_file.h"
 #include "link/sleeper.h"
 
 namespace qv {
@@ -39,6 +40,7 @@ class WinProgram {
 
   bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
   RealSleeper sleeper_;
+  FileJournal journal_{DefaultJournalPath()};
   std::unique_ptr<Win32Window> window_;
   std::unique_ptr<Application> application_;
 };
