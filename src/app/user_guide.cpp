@@ -16,7 +16,10 @@ bool Unreserved(unsigned char c) {
 std::string FileUrl(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-  std::string path = (ec ? file : absolute).generic_string();
+  // UTF-8 on every system: on Windows generic_string() would give the ANSI
+  // code page, which cannot hold every name (a Cyrillic user folder, say).
+  const std::u8string utf8 = (ec ? file : absolute).generic_u8string();
+  std::string path(reinterpret_cast<const char*>(utf8.data()), utf8.size());
   // A drive letter ("C:/...") takes a slash before it; its colon stays.
   if (path.size() >= 2 && path[1] == ':') path = "/" + path.substr(0, 2) + path.substr(2);
   std::string url = "file://";

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace qv {
 namespace {
 
 TEST(UserGuide, FileUrlEncodesWhatAUrlCannotHold) {
+  // The root is "/" on Linux; on Windows it is the current drive ("C:/"),
+  // which the URL puts after a slash of its own.
+  const std::string root = std::filesystem::absolute("/").generic_string();
+  const std::string url = "file://" + (root.front() == '/' ? root : "/" + root);
   EXPECT_EQ(FileUrl("/usr/share/doc/du-vozizir/guide.html"),
-            "file:///usr/share/doc/du-vozizir/guide.html");
-  EXPECT_EQ(FileUrl("/home/Иван/my docs/a#b%c.html"),
-            "file:///home/%D0%98%D0%B2%D0%B0%D0%BD/my%20docs/a%23b%25c.html");
+            url + "usr/share/doc/du-vozizir/guide.html");
+  EXPECT_EQ(FileUrl(std::filesystem::path(u8"/home/Иван/my docs/a#b%c.html")),
+            url + "home/%D0%98%D0%B2%D0%B0%D0%BD/my%20docs/a%23b%25c.html");
 }
 
 // Installed: <prefix>/bin/du-vozizir finds <prefix>/share/doc/du-vozizir;

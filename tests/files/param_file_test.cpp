@@ -292,6 +292,24 @@ TEST_F(ParamFileTest, ReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});
 }
 
+TEST_F(ParamFileTest, SavingThroughASymlinkReplacesTheFileItNames) {
+  fs::create_directory(dir_ / "real");
+  Write("real/set.ini", "old");
+  std::error_code ec;
+  fs::create_symlink(dir_ / "real" / "set.ini", dir_ / "link.ini", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here";
+
+  ASSERT_TRUE(SaveParameterFile(PathOf("link.ini"), BlockState{}, files_, display_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
+  EXPECT_EQ(Read("real/set.ini"), kDefaultFile);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"link.ini", "real"}));
+  EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "set.ini");
+
+  fs::create_symlink(dir_ / "nowhere.ini", dir_ / "dangling.ini");
+  EXPECT_FALSE(SaveParameterFile(PathOf("dangling.ini"), BlockState{}, files_, display_));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere.ini"));
+}
+
 #ifndef _WIN32
 // A write that fails half-way (here: the file size limit) must not touch the
 // file being replaced.
@@ -346,23 +364,6 @@ TEST_F(ParamFileTest, SaveKeepsTheModeAndTheOwnerOfTheFile) {
   if (!root) GTEST_SKIP() << "keeping another user's ownership needs root; the modes were kept";
 }
 
-TEST_F(ParamFileTest, SavingThroughASymlinkReplacesTheFileItNames) {
-  fs::create_directory(dir_ / "real");
-  Write("real/set.ini", "old");
-  std::error_code ec;
-  fs::create_symlink(dir_ / "real" / "set.ini", dir_ / "link.ini", ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here";
-
-  ASSERT_TRUE(SaveParameterFile(PathOf("link.ini"), BlockState{}, files_, display_));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
-  EXPECT_EQ(Read("real/set.ini"), kDefaultFile);
-  EXPECT_EQ(Entries(), (std::set<std::string>{"link.ini", "real"}));
-  EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "set.ini");
-
-  fs::create_symlink(dir_ / "nowhere.ini", dir_ / "dangling.ini");
-  EXPECT_FALSE(SaveParameterFile(PathOf("dangling.ini"), BlockState{}, files_, display_));
-  EXPECT_FALSE(fs::exists(dir_ / "nowhere.ini"));
-}
 #endif
 
 TEST(WithIniExtensionTest, AppendsOnlyWhenTheLastPartHasNoExtension) {
