@@ -19,9 +19,12 @@
 #include "app/windows/user_guide.h"
 #include "app/windows/win_program.h"
 #include "blocks/block_model.h"
+#include "link/exchanges.h"
 #include "link/hex.h"
+#include "link/sleeper.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
+#include "ui/recording_display.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
 #include "windows/test_ports.h"
@@ -85,10 +88,6 @@ class MessageBoxCloser {
   std::thread thread_;
 };
 
-int ByteOf(const std::string& block, int i) {
-  return std::stoi(PairText(block, i), nullptr, 16);
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
@@ -109,11 +108,28 @@ std::wstring ClipboardText(HWND owner) {
   return text;
 }
 
+// What the device holds when each test starts: other tests leave their own
+// blocks behind.
+const BlockTexts kDeviceBlocks = {"0F4410203040506070809A0B0C", "1A4411213141516171819A1B1C",
+                                  "26441222324252627282929A2B", "30441323334353637383939A3B"};
+
+void GiveTheDeviceKnownBlocks() {
+  LinkState link;
+  link.DevicePort = OpenPort(DevicePortName(), kDeviceQueueSize, kDeviceQueueSize);
+  ASSERT_NE(link.DevicePort, nullptr);
+  link.Connected = 1;
+  RecordingDisplay display;
+  RealSleeper sleeper;
+  WriteExchange(link, kDeviceBlocks, display, sleeper);
+  ClosePort(link.DevicePort);
+}
+
 class DrivenWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     QV_REQUIRE_DESKTOP();
     QV_REQUIRE_PORT(DevicePortName());
+    GiveTheDeviceKnownBlocks();
     folder_ = std::filesystem::temp_directory_path() /
               ("qv-window-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
@@ -195,16 +211,16 @@ TEST_F(DrivenWindow, ReadStepAndCaptureThroughTheWindow) {
   EXPECT_EQ(state().link.SentCount, 1);
   EXPECT_EQ(state().link.ReceivedCount, 57);
   EXPECT_TRUE(state().link.LastReadExact);
+  EXPECT_EQ(state().blocks.Blocks, kDeviceBlocks);
   ExpectDisplaysShowTheBlocks();
 
   // Row "1", field "f_7", "+1": written to the device and read back.
   Press(27);
   Press(64);
-  const int before = ByteOf(state().blocks.Blocks[1], 10);
   Press(ctl::kIncrementButton);
-  const int after = ByteOf(state().blocks.Blocks[1], 10);
-  EXPECT_EQ(after, before == 255 ? 255 : before + 1);
+  EXPECT_EQ(PairText(state().blocks.Blocks[1], 10), "82");
   EXPECT_EQ(state().link.SentCount, 1 + 53 + 1);  // "T" with the blocks, then "R"
+  EXPECT_EQ(Shown(ValueCellControl(2, 10)), "     " + std::to_string(0x82 * 40));
   ExpectDisplaysShowTheBlocks();
 
   // Oscillogram 3: its capture, its three sections, the clipboard.
