@@ -1,5 +1,6 @@
 #include "app/cli/qvctl.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -49,6 +50,13 @@ int WrongUse(const Run& run, const std::string& what) {
 }
 
 int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const PortWork& work) {
+  for (std::size_t k = 0; k < ports.size(); ++k) {
+    // Two threads on one port would interleave their commands on the line.
+    if (std::find(ports.begin(), ports.begin() + static_cast<long>(k), ports[k]) !=
+        ports.begin() + static_cast<long>(k)) {
+      return WrongUse(run, ports[k] + " is given twice");
+    }
+  }
   std::vector<std::unique_ptr<Session>> sessions;
   for (const std::string& port : ports)
     sessions.push_back(std::make_unique<Session>(port, &run.journal));

@@ -181,6 +181,7 @@ TEST_F(QvctlTest, WrongUseAndRefusedFilesSendNothing) {
       {"restore", port, "99"},
       {"osc", port, "7"},
       {"watch", port, "--count", "0"},
+      {"flash", port, port},
   };
   for (const auto& args : cases) {
     Result r = Qvctl(args);
