@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace qv {
 namespace {
@@ -37,6 +39,35 @@ TEST(UserGuide, FoundInstalledFirstThenBesideTheProgram) {
   std::ofstream(installed) << "installed";
   EXPECT_EQ(FindUserGuide(bin), installed);
   fs::remove_all(prefix);
+}
+
+std::string ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every Russian text of the program (each literal of ui/messages.h with a
+// Cyrillic letter) is explained in the user guide, so a new message cannot be
+// added without its translation and what to do about it.
+TEST(UserGuide, ExplainsEveryRussianMessage) {
+  const std::string messages = ReadWhole(QV_SOURCE_DIR "/src/ui/messages.h");
+  const std::string guide = ReadWhole(QV_SOURCE_DIR "/docs/guide.html");
+  ASSERT_FALSE(messages.empty());
+  ASSERT_FALSE(guide.empty());
+  const std::regex literal("\"([^\"]*)\"");
+  int russian = 0;
+  for (auto it = std::sregex_iterator(messages.begin(), messages.end(), literal);
+       it != std::sregex_iterator(); ++it) {
+    const std::string text = (*it)[1];
+    // UTF-8 Cyrillic letters start with 0xD0 or 0xD1.
+    if (text.find('\xD0') == std::string::npos && text.find('\xD1') == std::string::npos) continue;
+    ++russian;
+    EXPECT_NE(guide.find(text), std::string::npos) << "docs/guide.html does not explain \"" << text
+                                                   << "\" (section \"What the messages mean\")";
+  }
+  EXPECT_GE(russian, 10);
 }
 
 }  // namespace
