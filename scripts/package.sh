@@ -18,7 +18,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
+# Warnings are not errors here: the test builds judge them, and GCC 12 at -O3
+# reports false -Wrestrict overlaps inside std::string.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=OFF \
   -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$build" -j "$jobs"
 rm -rf "$build/packages"
