@@ -39,7 +39,6 @@ set(CPACK_PACKAGE_NAME du-vozizir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "du-vozizir")
 set(CPACK_PACKAGE_CONTACT "du-vozizir maintainers <du-vozizir@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for qv devices")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
@@ -56,8 +55,10 @@ endif()
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME du-vozizir)
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME du-vozizir-sim)
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION electronics)
+# The first line is the package's summary (no overall summary is set, so
+# CPack does not put one of its own before it).
 set(CPACK_COMPONENT_MAIN_DESCRIPTION
-    "service tool for qv devices\n Reads the four parameter blocks and the live measurements of a qv device\n over its USB serial port, adjusts the constants byte by byte, keeps\n parameter sets in .ini files, saves to flash and captures oscillograms.\n Includes the window (du-vozizir) and the command-line tool (qvctl).")
+    "service tool for qv devices\nReads the four parameter blocks and the live measurements of a qv device\nover its USB serial port, adjusts the constants byte by byte, keeps\nparameter sets in .ini files, saves to flash and captures oscillograms.\nIncludes the window (du-vozizir) and the command-line tool (qvctl).")
 set(CPACK_COMPONENT_SIM_DESCRIPTION
-    "simulated qv device for du-vozizir\n The simulated device on a pseudo-terminal (qvsim) and du-vozizir-demo,\n the program with that device listed first, for training and trials.")
+    "simulated qv device for du-vozizir\nThe simulated device on a pseudo-terminal (qvsim) and du-vozizir-demo,\nthe program with that device listed first, for training and trials.")
 include(CPack)
