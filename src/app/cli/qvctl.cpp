@@ -7,6 +7,7 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
+#include "app/cli/json.h"
 #include "files/param_file.h"
 
 namespace qv::cli {
@@ -68,6 +69,10 @@ int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const Port
       ClosePort(s->link.DevicePort);  // released before anything is printed
       if (InterruptRequested()) {
         s->Fail(kInterrupted, "interrupted; the port was released");
+      }
+      // A script reading --json gets one line for every port, also a failed one.
+      if (run.options.json && s->out.str().empty() && s->status != kDone) {
+        s->out << JsonObject().Text("port", s->port).Text("error", s->firstFailure).Str() << "\n";
       }
     });
   }

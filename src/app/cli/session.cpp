@@ -29,6 +29,7 @@ Session::Session(std::string portName, FileJournal* journalFile)
 }
 
 void Session::Fail(int failStatus, const std::string& english, const std::string& window) {
+  if (firstFailure.empty()) firstFailure = english;
   err << "qvctl: " << port << ": " << english << "\n";
   if (!window.empty()) err << "  (the window says: \"" << window << "\")\n";
   Raise(failStatus);

@@ -33,6 +33,7 @@ struct Session {
   std::ostringstream out;
   std::ostringstream err;
   int status = kDone;
+  std::string firstFailure;  // the English line of the first failure, for --json
 };
 
 // Opens the session's port, trying again for up to `waitSeconds` (a device

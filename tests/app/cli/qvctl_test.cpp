@@ -131,6 +131,13 @@ TEST_F(QvctlTest, ReadAsJson) {
     EXPECT_NE(read.out.find(part), std::string::npos) << part << "\n" << read.out;
   }
   EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 1);
+
+  // A port that fails still has its line.
+  Result missing = Qvctl({"read", In("ttyGone"), port, "--json"});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.out.rfind(R"({"port":")" + In("ttyGone") + R"(","error":")", 0), 0u)
+      << missing.out;
+  EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 2);
 }
 
 TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
