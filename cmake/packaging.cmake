@@ -17,7 +17,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.html DESTINATION ${CMAKE_INSTALL_
         COMPONENT main)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/du-vozizir.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT main)
-# qvctl installs itself (src/app/cli), into the main component by default.
+if(TARGET qvctl)
+  install(TARGETS qvctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT main)
+endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/man/qvctl.1)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/qvctl.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT main)
