@@ -53,6 +53,7 @@ run /usr/bin/qvsim --version
 if [ -x /usr/bin/qvctl ]; then
   run /usr/bin/qvctl --version
   run /usr/bin/qvctl ports
+  run test -f /usr/share/man/man1/qvctl.1
 fi
 run test -f /usr/share/doc/du-vozizir/guide.html
 run test -f /usr/share/applications/du-vozizir.desktop
