@@ -90,8 +90,9 @@ JsonObject ReadJson(const Session& session) {
     scales += comma + JsonNumbers(Scales(block));
     steps += comma + JsonNumbers({step.dUz, step.dIz});
     std::string texts;
-    for (const std::string& v : Values(blocks, b))
-      texts += (texts.empty() ? "" : ",") + JsonObject::Quote(v);
+    // As the grid shows them, leading blanks included.
+    for (int i = 3; i <= 13; ++i)
+      texts += (texts.empty() ? "" : ",") + JsonObject::Quote(ValueText(blocks, b, i));
     values += std::string(comma) + "[" + texts + "]";
   }
   std::string record;

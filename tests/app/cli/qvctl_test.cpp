@@ -126,7 +126,7 @@ TEST_F(QvctlTest, ReadAsJson) {
   for (const char* part :
        {R"({"port":")", R"("whole":true,"blocks":["0F441020302818405060086432",)",
         R"("record":"01FD643214")", R"("scales":[[1000,2500,100,1000],)", R"("steps":[[4,4],)",
-        R"("values":[["16","32","48","40","24","64","80","3840","8","400","200"],)",
+        R"("values":[["     16","     32","     48","     40","     24","     64","     80","     3840","     8","     400","     200"],)",
         R"("measured":{"Ud":)", R"("M_Index":1,"product":)"}) {
     EXPECT_NE(read.out.find(part), std::string::npos) << part << "\n" << read.out;
   }
