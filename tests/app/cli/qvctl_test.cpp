@@ -123,11 +123,12 @@ TEST_F(QvctlTest, BackupChangeVerifyAndRestore) {
 TEST_F(QvctlTest, ReadAsJson) {
   Result read = Qvctl({"read", port, "--json"});
   ASSERT_EQ(read.status, 0) << read.err;
-  for (const char* part :
-       {R"({"port":")", R"("whole":true,"blocks":["0F441020302818405060086432",)",
-        R"("record":"01FD643214")", R"("scales":[[1000,2500,100,1000],)", R"("steps":[[4,4],)",
-        R"("values":[["     16","     32","     48","     40","     24","     64","     80","     3840","     8","     400","     200"],)",
-        R"("measured":{"Ud":)", R"("M_Index":1,"product":)"}) {
+  for (
+      const char* part :
+      {R"({"port":")", R"("whole":true,"blocks":["0F441020302818405060086432",)",
+       R"("record":"01FD643214")", R"("scales":[[1000,2500,100,1000],)", R"("steps":[[4,4],)",
+       R"("values":[["     16","     32","     48","     40","     24","     64","     80","     3840","     8","     400","     200"],)",
+       R"("measured":{"Ud":)", R"("M_Index":1,"product":)"}) {
     EXPECT_NE(read.out.find(part), std::string::npos) << part << "\n" << read.out;
   }
   EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 1);
