@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/link_state.h"
@@ -39,6 +40,15 @@
 namespace {
 
 constexpr int kOscillogram = 6;  // six sections; the sixth "End" line ends the capture
+
+// One UTF-16 unit per byte, as the window converts (the exact letters do not
+// matter here, only the size).
+void Convert(std::string_view bytes, char16_t* out) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    *out++ = static_cast<char16_t>(byte < 0x80 ? byte : 0x0400 + byte - 0xB0);
+  }
+}
 
 // Keeps what a window would keep: the current text of each control and the
 // clipboard text in UTF-16, converted from the 8-bit text as the window does.
@@ -56,10 +66,21 @@ class LeanDisplay : public qv::Display {
   std::string AskSaveFileName(const std::string&, const std::string&) override { return ""; }
   void SetClipboard(const std::string& text) override {
     clipboard.assign(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
-      clipboard[i] = static_cast<char16_t>(byte < 0x80 ? byte : 0x0400 + byte - 0xB0);
+    Convert(text, clipboard.data());
+  }
+  // As the window does: each part converted as it comes, into a text of the
+  // final size.
+  void SetClipboardInParts(std::size_t size,
+                           const std::function<std::string_view()>& nextPart) override {
+    std::u16string text(size, u'\0');
+    std::size_t filled = 0;
+    while (filled < size) {
+      const std::string_view part = nextPart().substr(0, size - filled);
+      if (part.empty()) return;
+      Convert(part, text.data() + filled);
+      filled += part.size();
     }
+    clipboard = std::move(text);
   }
   bool StopRequested() override {
     if (!stopAt) return false;

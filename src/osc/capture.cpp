@@ -1,5 +1,6 @@
 #include "osc/capture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -23,6 +24,7 @@ constexpr std::size_t kDumpHead = 16;  // bytes of the last line shown afterward
 // The bytes kept for the dump: its tail moves to the front only when they fill up.
 constexpr std::size_t kRecentSize = 4096;
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr std::size_t kClipboardPart = 1 << 16;  // bytes read back at a time for the clipboard
 // Bytes read in a row, without an empty poll, before the window is asked
 // whether the user wants to stop; every empty poll asks too. A device that
 // keeps the queue full sends these in well under 100 ms.
@@ -53,6 +55,10 @@ class CaptureFile {
   bool ReadBack(std::size_t size, std::string& text) {
     text.resize(size);
     return Flush() && file_.ReadBack(0, text.data(), size);
+  }
+  // part.size() bytes from `offset` on, once everything held is written.
+  bool ReadPart(std::uint64_t offset, std::string& part) {
+    return held_.empty() && file_.ReadBack(offset, part.data(), part.size());
   }
   bool Commit() { return Flush() && file_.Commit(); }
   void Discard() { file_.Discard(); }
@@ -164,15 +170,40 @@ void SendRequest(int n, LinkState& link, Display& display) {
   ShowCounters(link, display);
 }
 
-// Ends the capture file ("t" after a capture that did not end on its last
-// "End" line) and puts it in place; `text` gets the capture without the "t".
-// On failure the file of that name stays as it was.
-bool FinishCaptureFile(CaptureFile& file, Ending ending, std::string& text) {
-  const std::uint64_t captured = file.Size();
-  const bool done = ending != Ending::WriteFailed && (ending != Ending::Idle || file.Add('t')) &&
-                    file.ReadBack(static_cast<std::size_t>(captured), text) && file.Commit();
-  if (!done) file.Discard();
-  return done;
+// Ends the capture file: "t" after a capture that did not end on its last
+// "End" line, and everything held written out.
+bool EndCaptureFile(CaptureFile& file, Ending ending) {
+  return ending != Ending::WriteFailed && (ending != Ending::Idle || file.Add('t')) && file.Flush();
+}
+
+// Writes the sections of the capture's first `size` bytes (the capture
+// without its "t"). The whole capture is held in memory only here, and is
+// gone before the clipboard gets its copy. False when it cannot be read back.
+bool CutSections(CaptureFile& file, std::size_t size, const std::string& folder,
+                 SectionWriting& sections) {
+  std::string text;
+  if (!file.ReadBack(size, text)) return false;
+  sections = WriteSections(text, folder);
+  return true;
+}
+
+// Hands the display the capture's first `size` bytes in parts read back from
+// the file. False when the file could not be read.
+bool PutOnClipboard(CaptureFile& file, std::size_t size, Display& display) {
+  if (size == 0) return true;  // the clipboard keeps what it had
+  std::string part;
+  std::uint64_t offset = 0;
+  bool read = true;
+  display.SetClipboardInParts(size, [&]() -> std::string_view {
+    part.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kClipboardPart, size - offset)));
+    if (part.empty() || !file.ReadPart(offset, part)) {
+      read = false;
+      return {};
+    }
+    offset += part.size();
+    return part;
+  });
+  return read;
 }
 
 }  // namespace
@@ -194,16 +225,23 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
 
   Reception reception(n, link, display, sleeper, file);
   const Ending ending = reception.Run();
-  std::string text;
-  if (!FinishCaptureFile(file, ending, text)) {
+  const auto captured = static_cast<std::size_t>(file.Size());
+  // The sections are cut before the capture file takes its name, so that the
+  // clipboard can then be read back from it without the whole capture in
+  // memory; the first section of oscillogram 1 takes that name itself.
+  SectionWriting sections;
+  if (!EndCaptureFile(file, ending) || !CutSections(file, captured, folder, sections)) {
+    file.Discard();
     ShowWriteFailed(display, capturePath);
     return;
   }
   display.SetText(ctl::kDumpDisplay, reception.LineHead());
-  if (!text.empty()) display.SetClipboard(text);
-
-  const std::string failedSection = WriteSections(text, folder);
-  if (!failedSection.empty()) ShowWriteFailed(display, failedSection);
+  const bool replacedBySection =
+      sections.firstWritten && capturePath == folder + SectionFileName(0);
+  const bool kept = PutOnClipboard(file, captured, display) && (replacedBySection || file.Commit());
+  file.Discard();  // not committed: dropped, the file of that name stays as it is
+  if (!kept) ShowWriteFailed(display, capturePath);
+  if (!sections.failedPath.empty()) ShowWriteFailed(display, sections.failedPath);
 }
 
 }  // namespace qv

@@ -69,17 +69,20 @@ std::string SectionFileName(std::size_t k) {
   return "qv_1(" + std::to_string(k) + ").txt";
 }
 
-std::string WriteSections(std::string_view text, const std::string& folder) {
+SectionWriting WriteSections(std::string_view text, const std::string& folder) {
   std::vector<Section> sections = FindSections(text);
+  SectionWriting done;
   for (std::size_t k = 0; k < sections.size(); ++k) {
     const std::string path = folder + SectionFileName(k);
     fileio::FileReplacement file;
     if (!file.Begin(path, fileio::LinkRule::Refuse)) continue;
     if (!file.Write(text.substr(sections[k].offset, sections[k].length)) || !file.Commit()) {
-      return path;
+      done.failedPath = path;
+      break;
     }
+    if (k == 0) done.firstWritten = true;
   }
-  return {};
+  return done;
 }
 
 }  // namespace qv

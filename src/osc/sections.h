@@ -24,13 +24,18 @@ std::vector<Section> FindSections(std::string_view text);
 // whatever oscillogram they came from: tools downstream look for these names.
 std::string SectionFileName(std::size_t k);
 
+// What WriteSections did.
+struct SectionWriting {
+  std::string failedPath;     // the file whose write failed; empty when all went well
+  bool firstWritten = false;  // the first section's file took its place
+};
+
 // Writes each section of `text` into its file in `folder` (which ends with the
 // separator), each file complete before it replaces the one of that name. A
 // name that cannot be taken (a link, a file with another name, one that
 // cannot be created) is skipped and the others are still written. A write
-// that fails stops there: returns the path of that file, whose earlier
-// content stays as it was; empty when all went well. Files of sections beyond
-// the last are left as they are.
-std::string WriteSections(std::string_view text, const std::string& folder);
+// that fails stops there, and that file's earlier content stays as it was.
+// Files of sections beyond the last are left as they are.
+SectionWriting WriteSections(std::string_view text, const std::string& folder);
 
 }  // namespace qv

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -30,6 +33,14 @@ class Display {
   virtual std::string AskSaveFileName(const std::string& title, const std::string& filters) = 0;
 
   virtual void SetClipboard(const std::string& text) = 0;
+  // The same for a text too large to be held twice: `size` bytes in all, and
+  // each call of `nextPart` gives the bytes that follow. A part that comes
+  // empty before `size` bytes arrived means they cannot be had: the clipboard
+  // is then left as it was. The default joins the parts for SetClipboard; a
+  // window that converts the parts as they come never holds the whole text in
+  // both forms at once.
+  virtual void SetClipboardInParts(std::size_t size,
+                                   const std::function<std::string_view()>& nextPart);
   virtual void OpenUrl(const std::string& url) = 0;
 
   // The port list (PortCombo). Selecting by index raises no event.

@@ -1,5 +1,7 @@
 #include "ui/recording_display.h"
 
+#include <algorithm>
+
 namespace qv {
 
 void RecordingDisplay::SetText(int control, const std::string& text) {
@@ -37,6 +39,15 @@ std::string RecordingDisplay::AskSaveFileName(const std::string& title,
 
 void RecordingDisplay::SetClipboard(const std::string& text) {
   clipboardHistory.push_back(text);
+}
+
+void RecordingDisplay::SetClipboardInParts(std::size_t size,
+                                           const std::function<std::string_view()>& nextPart) {
+  Display::SetClipboardInParts(size, [&] {
+    const std::string_view part = nextPart();
+    largestClipboardPart = std::max(largestClipboardPart, part.size());
+    return part;
+  });
 }
 
 void RecordingDisplay::OpenUrl(const std::string& url) {

@@ -24,6 +24,9 @@ class RecordingDisplay : public Display {
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override;
   std::string AskSaveFileName(const std::string& title, const std::string& filters) override;
   void SetClipboard(const std::string& text) override;
+  // Joins the parts as the default does and remembers the largest one.
+  void SetClipboardInParts(std::size_t size,
+                           const std::function<std::string_view()>& nextPart) override;
   void OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
   void SelectPortEntry(int index) override;
@@ -41,6 +44,7 @@ class RecordingDisplay : public Display {
   std::vector<std::string> dialogTitles;
   std::vector<std::string> dialogFilters;
   std::vector<std::string> clipboardHistory;
+  std::size_t largestClipboardPart = 0;  // 0 while no text came in parts
   std::vector<std::string> urls;
   std::vector<std::string> portEntries;
   int selectedPort = -1;

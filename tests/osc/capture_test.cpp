@@ -264,6 +264,23 @@ TEST_F(CaptureTest, StopEndsACaptureThatNeverPauses) {
   EXPECT_EQ(sleeper.sleeps, 0);
 }
 
+// A large capture reaches the clipboard in parts read back from its file, the
+// whole of it and nothing after ("t" stays in the file only).
+TEST_F(CaptureTest, LargeCaptureGoesToTheClipboardInParts) {
+  auto endless = std::make_unique<EndlessPort>();
+  link.DevicePort = std::move(endless);
+  StoppingDisplay shown(sleeper);
+  shown.stopAtCall = 20;
+  CaptureOscillogram(2, link, shown, sleeper, folder.Prefix());
+
+  std::string arrived;
+  for (int i = 0; i < 20 * 8192; ++i) arrived += EndlessPort::kLine[i % 10];
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived + "t");
+  EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived});
+  EXPECT_GT(shown.largestClipboardPart, 0u);
+  EXPECT_LE(shown.largestClipboardPart, 64u * 1024);
+}
+
 TEST_F(CaptureTest, SilentDeviceLeavesOnlyTheTimeOutMark) {
   WriteWhole(folder / "qv_1.txt", "earlier section");
   display.SetClipboard("earlier clipboard");

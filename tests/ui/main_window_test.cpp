@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/control_table.h"
@@ -452,6 +453,18 @@ TEST_F(MainWindowTest, ClipboardTakesEightBitText) {
       "Correct \xB9"
       "1\nEnd_Oscillog");
   EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"Correct №1\nEnd_Oscillog");
+
+  // In parts, each converted as it comes; the last part may run past the size.
+  const std::vector<std::string_view> parts = {"\xC0\xFF", " \x80", "\xB9;9\nrest"};
+  std::size_t next = 0;
+  window->display().SetClipboardInParts(7, [&] { return parts[next++]; });
+  EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"Ая Ђ№;9");
+
+  // Parts that run out early leave the clipboard as it was.
+  next = 0;
+  window->display().SetClipboardInParts(
+      20, [&] { return next < parts.size() ? parts[next++] : std::string_view(); });
+  EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"Ая Ђ№;9");
 }
 
 // While an action runs, texts are painted at most every interval, and clicks

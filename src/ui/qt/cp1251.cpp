@@ -35,10 +35,13 @@ char ToByte(char16_t unit) {
 }  // namespace
 
 std::u16string Cp1251ToUtf16(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (char c : bytes) text.push_back(ToUnicode(static_cast<unsigned char>(c)));
+  std::u16string text(bytes.size(), u'\0');
+  Cp1251ToUtf16(bytes, text.data());
   return text;
+}
+
+void Cp1251ToUtf16(std::string_view bytes, char16_t* out) {
+  for (char c : bytes) *out++ = ToUnicode(static_cast<unsigned char>(c));
 }
 
 std::string Utf16ToCp1251(std::u16string_view text) {

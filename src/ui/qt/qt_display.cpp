@@ -21,8 +21,16 @@
 namespace qv {
 namespace {
 
-QString FromCp1251(const std::string& bytes) {
-  return QString::fromStdU16String(Cp1251ToUtf16(bytes));
+// QChar is one UTF-16 unit, so the text is converted straight into the
+// QString's own storage, with no second copy on the way.
+char16_t* Units(QString& text) {
+  return reinterpret_cast<char16_t*>(text.data());
+}
+
+QString FromCp1251(std::string_view bytes) {
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  Cp1251ToUtf16(bytes, Units(text));
+  return text;
 }
 
 QString FromUtf8(const std::string& text) {
@@ -150,6 +158,20 @@ std::string QtDisplay::AskFileName(bool save, const std::string& title,
 
 void QtDisplay::SetClipboard(const std::string& text) {
   QGuiApplication::clipboard()->setText(FromCp1251(text));
+}
+
+// Each part is converted as it comes: the 8-bit whole never exists here.
+void QtDisplay::SetClipboardInParts(std::size_t size,
+                                    const std::function<std::string_view()>& nextPart) {
+  QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::string_view part = nextPart().substr(0, size - filled);
+    if (part.empty()) return;
+    Cp1251ToUtf16(part, Units(text) + filled);
+    filled += part.size();
+  }
+  QGuiApplication::clipboard()->setText(text);
 }
 
 void QtDisplay::OpenUrl(const std::string& url) {

@@ -30,6 +30,8 @@ class QtDisplay : public Display {
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override;
   std::string AskSaveFileName(const std::string& title, const std::string& filters) override;
   void SetClipboard(const std::string& text) override;
+  void SetClipboardInParts(std::size_t size,
+                           const std::function<std::string_view()>& nextPart) override;
   void OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
   void ClearPortEntries() override;
