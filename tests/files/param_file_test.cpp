@@ -11,27 +11,16 @@
 #include <system_error>
 #include <vector>
 
+#include "files/param_file_fixture.h"
 #include "ui/messages.h"
 #include "ui/recording_display.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "files/file_size_limit.h"
-#endif
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kDefaultFile =
-    " 0 1 0 1 2 3 4 5 6 7 8 9 A\r"
-    "0f440000000000000000000000\r"
-    "1a440000000000000000000000\r"
-    "26440000000000000000000000\r"
-    "30440000000000000000000000\r";
+using test::kDefaultFile;
+using test::ParamFileTest;
 
 const std::string kBlockA = "0123456789ABCDEFabcdef0A1b";
 const std::string kBlockB = "FFEEDDCCBBAA99887766554433";
@@ -50,52 +39,6 @@ BlockState MarkedBlocks() {
                    "33333333333333333333333333", "44444444444444444444444444"};
   return blocks;
 }
-
-class ParamFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device entropy;
-    dir_ = fs::temp_directory_path() / ("qv-files-" + std::to_string(entropy()));
-    fs::create_directories(dir_);
-  }
-
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
-  void ExpectOneMessage(const char* text) {
-    ASSERT_EQ(display_.messages.size(), 1u);
-    EXPECT_EQ(display_.messages[0].title, text::kErrorTitle);
-    EXPECT_EQ(display_.messages[0].text, text);
-    EXPECT_EQ(display_.messages[0].icon, MessageIcon::None);
-  }
-
-  fs::path dir_;
-  RecordingDisplay display_;
-  ParamFileState files_;
-};
 
 TEST_F(ParamFileTest, DefaultBlocksSaveAsTheExact135Bytes) {
   BlockState blocks;
@@ -309,62 +252,6 @@ TEST_F(ParamFileTest, SavingThroughASymlinkReplacesTheFileItNames) {
   EXPECT_FALSE(SaveParameterFile(PathOf("dangling.ini"), BlockState{}, files_, display_));
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.ini"));
 }
-
-#ifndef _WIN32
-// A write that fails half-way (here: the file size limit) must not touch the
-// file being replaced.
-TEST_F(ParamFileTest, WriteFailingMidwayLeavesTheOldFileIntact) {
-  Write("set.ini", "old content");
-  ParamFileState longTail{std::string(4096, 't') + "\r"};
-
-  bool saved = true;
-  {
-    test::FileSizeLimit limit(1000);
-    ASSERT_TRUE(limit.Active());
-    saved = SaveParameterFile(PathOf("set.ini"), BlockState{}, longTail, display_);
-  }
-
-  EXPECT_FALSE(saved);
-  ExpectOneMessage(text::kFileSaveFailed);
-  EXPECT_EQ(Read("set.ini"), "old content");
-  EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});
-}
-
-// The save puts a new file in the old one's place: who may read and write
-// it must not change with it.
-TEST_F(ParamFileTest, SaveKeepsTheModeAndTheOwnerOfTheFile) {
-  struct Case {
-    const char* name;
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-  };
-  const bool root = ::geteuid() == 0;
-  std::vector<Case> cases = {
-      {"private.ini", 0600, ::geteuid(), ::getegid()},
-      {"shared.ini", 0664, ::geteuid(), ::getegid()},
-  };
-  // Only a privileged process can give a file to someone else.
-  if (root) cases.push_back({"theirs.ini", 0640, 4321, 8765});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Write(c.name, "old");
-    ASSERT_EQ(::chown(PathOf(c.name).c_str(), c.owner, c.group), 0);
-    ASSERT_EQ(::chmod(PathOf(c.name).c_str(), c.mode), 0);
-
-    ASSERT_TRUE(SaveParameterFile(PathOf(c.name), BlockState{}, files_, display_));
-    struct stat st {};
-    ASSERT_EQ(::stat(PathOf(c.name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.mode);
-    EXPECT_EQ(st.st_uid, c.owner);
-    EXPECT_EQ(st.st_gid, c.group);
-    EXPECT_EQ(Read(c.name), kDefaultFile);
-  }
-  EXPECT_TRUE(display_.messages.empty());
-  if (!root) GTEST_SKIP() << "keeping another user's ownership needs root; the modes were kept";
-}
-
-#endif
 
 TEST(WithIniExtensionTest, AppendsOnlyWhenTheLastPartHasNoExtension) {
   struct Case {
