@@ -125,7 +125,6 @@ void ApplyDeviceLineSettings(DCB& dcb) {
   dcb.ByteSize = 8;
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
-  dcb.fParity = TRUE;
   dcb.fOutxCtsFlow = FALSE;
   dcb.fRtsControl = RTS_CONTROL_DISABLE;
   // What an earlier program may have left that would drop, alter or hold
@@ -140,7 +139,8 @@ void ApplyDeviceLineSettings(DCB& dcb) {
   dcb.fOutxDsrFlow = FALSE;
   dcb.fDsrSensitivity = FALSE;
   // fDtrControl stays as the driver has it: DTR is never dropped here, and
-  // many USB serial devices stop sending without it.
+  // many USB serial devices stop sending without it. fParity stays too: with
+  // no parity bit on the line it checks nothing.
 }
 
 COMMTIMEOUTS DeviceTimeouts() {

@@ -56,7 +56,6 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
   EXPECT_EQ(dcb.ByteSize, 8);
   EXPECT_EQ(dcb.Parity, NOPARITY);
   EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
-  EXPECT_EQ(dcb.fParity, static_cast<DWORD>(TRUE));
   EXPECT_EQ(dcb.fOutxCtsFlow, static_cast<DWORD>(FALSE));
   EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
   EXPECT_EQ(dcb.fBinary, static_cast<DWORD>(TRUE));
@@ -64,6 +63,7 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
                        dcb.fAbortOnError, dcb.fOutxDsrFlow, dcb.fDsrSensitivity};
   for (DWORD flag : off) EXPECT_EQ(flag, static_cast<DWORD>(FALSE));
   EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
+  EXPECT_EQ(dcb.fParity, static_cast<DWORD>(FALSE));
 
   // Everything else stays as the driver said.
   DCB expected = reported;
@@ -71,7 +71,6 @@ TEST(Win32LineSettings, SetsTheDeviceFieldsAndKeepsTheDriversOthers) {
   expected.ByteSize = dcb.ByteSize;
   expected.Parity = dcb.Parity;
   expected.StopBits = dcb.StopBits;
-  expected.fParity = dcb.fParity;
   expected.fOutxCtsFlow = dcb.fOutxCtsFlow;
   expected.fRtsControl = dcb.fRtsControl;
   expected.fBinary = TRUE;
@@ -131,10 +130,9 @@ TEST_F(Win32PortOnDevice, TheLineHasTheDeviceSettingsAndTimeouts) {
   EXPECT_EQ(dcb.Parity, NOPARITY);
   EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
   EXPECT_EQ(dcb.fOutxCtsFlow, static_cast<DWORD>(FALSE));
-  // Wine reports neither the parity-check flag nor the RTS mode as they were
-  // set; the settings test above covers what is handed to the driver.
+  // Wine does not report the RTS mode as it was set; the settings test above
+  // covers what is handed to the driver.
   if (!RunningUnderWine()) {
-    EXPECT_EQ(dcb.fParity, static_cast<DWORD>(TRUE));
     EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_DISABLE));
   }
 
