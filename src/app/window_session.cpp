@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/port_candidates.h"
+#include "osc/capture.h"
 #include "ui/display.h"
 
 namespace qv {
@@ -10,6 +11,19 @@ std::vector<std::string> StartUpCandidates(const std::vector<std::string>& first
   std::vector<std::string> candidates = first;
   for (std::string& name : PortCandidates()) candidates.push_back(std::move(name));
   return candidates;
+}
+
+std::unique_ptr<Application> StartWindowSession(Display& display, Sleeper& sleeper,
+                                                Journal& journal, const WindowSessionSetup& setup) {
+  auto candidates = [first = setup.portsFirst] { return StartUpCandidates(first); };
+  Platform platform{display, sleeper, &OpenPort,
+                    setup.captureFolder.empty() ? DefaultCaptureFolder() : setup.captureFolder};
+  platform.portCandidates = candidates;
+  platform.userGuide = setup.userGuide;
+  platform.journal = &journal;
+  auto application = std::make_unique<Application>(std::move(platform));
+  application->DiscoverPorts(candidates());
+  return application;
 }
 
 bool RunControlAction(Application& application, Display& display, int control) {

@@ -3,10 +3,9 @@
 #include <QApplication>
 
 #include "app/application.h"
-#include "app/port_candidates.h"
+#include "app/window_session.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
-#include "osc/capture.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
 
@@ -22,18 +21,8 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
                  const std::string& userGuide)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
-  auto candidates = [portsFirst] {
-    std::vector<std::string> names = portsFirst;
-    for (std::string& name : PortCandidates()) names.push_back(std::move(name));
-    return names;
-  };
-  Platform platform{window_->display(), parts_->sleeper, &OpenPort,
-                    captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
-  platform.userGuide = userGuide;
-  platform.portCandidates = candidates;
-  platform.journal = &parts_->journal;
-  application_ = std::make_unique<Application>(std::move(platform));
-  application_->DiscoverPorts(candidates());
+  application_ = StartWindowSession(window_->display(), parts_->sleeper, parts_->journal,
+                                    {portsFirst, captureFolder, userGuide});
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
   window_->SetPortListHandler([this] { application_->RefreshPortList(); });
@@ -49,11 +38,7 @@ Program::~Program() {
 
 void Program::OnControl(int control) {
   if (quitting_) return;
-  const bool busy = ActionTalksToDevice(control);
-  if (busy) window_->display().SetBusy(true);
-  const bool goOn = application_->HandleControl(control);
-  if (busy) window_->display().SetBusy(false);
-  if (!goOn) Quit();
+  if (!RunControlAction(*application_, window_->display(), control)) Quit();
 }
 
 void Program::Quit() {

@@ -12,7 +12,6 @@
 #include "app/application.h"
 #include "app/window_session.h"
 #include "app/windows/user_guide.h"
-#include "osc/capture.h"
 #include "ui/win32/main_window.h"
 
 namespace qv {
@@ -22,16 +21,10 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
-  auto candidates = [portsFirst] { return StartUpCandidates(portsFirst); };
-  Platform platform{window_->display(), sleeper_, &OpenPort,
-                    captureFolder.empty() ? DefaultCaptureFolder() : captureFolder};
-  platform.portCandidates = candidates;
-  // A plain path: the shell opens it in the browser, whatever letters the
-  // user's folder has.
-  platform.userGuide = userGuide;
-  platform.journal = &journal_;
-  application_ = std::make_unique<Application>(std::move(platform));
-  application_->DiscoverPorts(candidates());
+  // The guide as a plain path: the shell opens it in the browser, whatever
+  // letters the user's folder has.
+  application_ = StartWindowSession(window_->display(), sleeper_, journal_,
+                                    {portsFirst, captureFolder, userGuide});
 
   window_->SetControlHandler([this](int control) { OnControl(control); });
   window_->SetPortListHandler([this] { application_->RefreshPortList(); });
