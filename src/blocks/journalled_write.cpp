@@ -1,29 +1,16 @@
 #include "blocks/journalled_write.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "link/exchanges.h"
 #include "ui/display.h"
 #include "ui/messages.h"
 
 namespace qv {
 
-namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-}  // namespace
-
 WriteOutcome JudgeReadBack(const BlockTexts& written, const BlockTexts& readBack, bool whole) {
   if (!whole) return WriteOutcome::NoReadBack;
   for (size_t k = 0; k < written.size(); ++k) {
     // A file may hold lower-case digits; the device answers bytes.
-    if (Upper(written[k]) != Upper(readBack[k])) return WriteOutcome::Differs;
+    if (UpperCaseDigits(written[k]) != UpperCaseDigits(readBack[k])) return WriteOutcome::Differs;
   }
   return WriteOutcome::Confirmed;
 }
@@ -51,7 +38,7 @@ long long JournalWriteIntent(LinkState& link, Display& display, const std::strin
   JournalContext& context = link.journal;
   if (context.journal == nullptr) return 0;
   std::vector<std::string> upper;
-  for (const std::string& block : written) upper.push_back(Upper(block));
+  for (const std::string& block : written) upper.push_back(UpperCaseDigits(block));
   long long id = context.journal->RecordIntent(
       {context.port, context.source, action, context.lastWholeRead, upper});
   context.lastEntry = id;

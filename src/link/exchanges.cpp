@@ -38,6 +38,7 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
   received += ReceiveMeasurement(*link.DevicePort, sleeper, link);
   // A line error means some byte of the answer may be wrong or missing.
   const bool lineError = link.DevicePort->TakeLineError();
+  link.LastAnswerCount = received;
   link.LastReadExact = sentWhole && !lineError && received == kReadAnswerBytes &&
                        link.DevicePort->BytesWaiting() == 0;
 

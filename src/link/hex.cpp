@@ -76,4 +76,11 @@ std::string FormatDump(const BlockTexts& blocks) {
   return dump;
 }
 
+std::string UpperCaseDigits(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace qv

@@ -24,6 +24,9 @@ std::string ByteToHex(std::uint8_t value);
 std::string BytesToHex(const std::uint8_t* bytes, int count);
 // Exactly 13 bytes; missing or broken pairs read as ReadHexNumber does.
 RawBlock HexToBytes(std::string_view blockText);
+// `text` with its ASCII letters in upper case, whatever the locale: how the
+// program writes a block text that a file may hold in lower case.
+std::string UpperCaseDigits(std::string text);
 // Four lines, one per block, a blank after every pair, joined by LF.
 std::string FormatDump(const BlockTexts& blocks);
 

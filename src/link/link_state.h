@@ -38,6 +38,7 @@ struct LinkState {
   std::int32_t ReceivedCount = 0;
   std::int32_t SentCount = 0;
   std::int32_t LastReceiveCount = 0;  // bytes read by the last ReceiveText
+  std::int32_t LastAnswerCount = 0;   // bytes of the answer to the last "R" (57 when whole)
   std::string SaveReplyText;
 
   // Whether the last read exchange got exactly what a faultless answer is: four

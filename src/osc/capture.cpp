@@ -208,18 +208,19 @@ bool PutOnClipboard(CaptureFile& file, std::size_t size, Display& display) {
 
 }  // namespace
 
-void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
-                        const std::string& folder) {
+CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
+                                 const std::string& folder) {
+  CaptureResult result;
   if (link.Connected != 1) {
     ShowNoLinkMessage(display);
-    return;
+    return result;
   }
-  if (!link.DevicePort) return;  // failed and not opened again: nothing to ask
+  if (!link.DevicePort) return result;  // failed and not opened again: nothing to ask
   const std::string capturePath = folder + "qv_" + std::to_string(n) + ".txt";
   CaptureFile file;
   if (!file.Begin(capturePath)) {
     display.ShowMessage("", std::string(text::kCreateFileFailed) + capturePath, MessageIcon::Error);
-    return;
+    return result;
   }
   SendRequest(n, link, display);
 
@@ -233,7 +234,7 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
   if (!EndCaptureFile(file, ending) || !CutSections(file, captured, folder, sections)) {
     file.Discard();
     ShowWriteFailed(display, capturePath);
-    return;
+    return result;
   }
   display.SetText(ctl::kDumpDisplay, reception.LineHead());
   const bool replacedBySection =
@@ -242,6 +243,9 @@ void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleep
   file.Discard();  // not committed: dropped, the file of that name stays as it is
   if (!kept) ShowWriteFailed(display, capturePath);
   if (!sections.failedPath.empty()) ShowWriteFailed(display, sections.failedPath);
+  result.bytes = captured;
+  result.sectionFiles = std::move(sections.written);
+  return result;
 }
 
 }  // namespace qv

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -11,6 +13,12 @@ struct LinkState;
 // The folder the oscillogram files go to, with its trailing separator:
 // C:\tmp\ on Windows, /tmp/ elsewhere. The program never creates it.
 std::string DefaultCaptureFolder();
+
+// What a capture left behind, for a caller without a window to look at.
+struct CaptureResult {
+  std::uint64_t bytes = 0;                // what arrived and went into the capture file
+  std::vector<std::string> sectionFiles;  // the section files written, in order
+};
 
 // Asks the device for oscillogram `n` (1 to 6) and copies the lines it sends
 // into `folder` + "qv_<n>.txt" and onto the clipboard, then writes every
@@ -23,7 +31,7 @@ std::string DefaultCaptureFolder();
 // when no port is open, a message when the capture file cannot be created
 // (nothing is sent then), and one when a file cannot be written (the capture
 // ends there).
-void CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
-                        const std::string& folder);
+CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
+                                 const std::string& folder);
 
 }  // namespace qv

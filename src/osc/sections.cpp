@@ -81,6 +81,7 @@ SectionWriting WriteSections(std::string_view text, const std::string& folder) {
       break;
     }
     if (k == 0) done.firstWritten = true;
+    done.written.push_back(path);
   }
   return done;
 }

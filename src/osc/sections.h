@@ -26,8 +26,9 @@ std::string SectionFileName(std::size_t k);
 
 // What WriteSections did.
 struct SectionWriting {
-  std::string failedPath;     // the file whose write failed; empty when all went well
-  bool firstWritten = false;  // the first section's file took its place
+  std::string failedPath;            // the file whose write failed; empty when all went well
+  std::vector<std::string> written;  // the files that took their places, in order
+  bool firstWritten = false;         // the first section's file took its place
 };
 
 // Writes each section of `text` into its file in `folder` (which ends with the

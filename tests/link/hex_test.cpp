@@ -53,5 +53,11 @@ TEST(Hex, FormatDump) {
   EXPECT_EQ(FormatDump(odd), "\n0f 4\n01 02 03 04 05 06 07 08 09 0A 0B 0C 0D XYZ\nab ");
 }
 
+TEST(Hex, UpperCaseDigitsTouchesOnlyAsciiLetters) {
+  EXPECT_EQ(UpperCaseDigits("0f44ab10"), "0F44AB10");
+  // Bytes of a Windows-1251 text stay as they are, whatever the locale.
+  EXPECT_EQ(UpperCaseDigits("a\xe0\xff-z"), "A\xe0\xff-Z");
+}
+
 }  // namespace
 }  // namespace qv

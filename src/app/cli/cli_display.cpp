@@ -13,15 +13,19 @@ bool StartsWith(const std::string& text, const std::string& head) {
 
 }  // namespace
 
+void CliDisplay::ShowMessage(const std::string& /*title*/, const std::string& text,
+                             MessageIcon /*icon*/) {
+  shown_.push_back(text);
+}
+
 bool CliDisplay::StopRequested() {
   return InterruptRequested();
 }
 
 std::vector<CliDisplay::Failure> CliDisplay::TakeFailures(const std::string& journalError) {
   std::vector<Failure> failures;
-  for (; taken_ < messages.size(); ++taken_) {
-    failures.push_back(ExplainMessage(messages[taken_].text, journalError));
-  }
+  for (const std::string& text : shown_) failures.push_back(ExplainMessage(text, journalError));
+  shown_.clear();
   return failures;
 }
 
@@ -47,6 +51,11 @@ CliDisplay::Failure ExplainMessage(const std::string& text, const std::string& j
   if (StartsWith(text, kCreateFileFailed)) {
     return {"cannot create the file " + text.substr(std::string(kCreateFileFailed).size()) +
                 " (the folder must exist and be writable)",
+            text, kWrongUse};
+  }
+  if (StartsWith(text, kWriteFileFailed)) {
+    return {"cannot write the file " + text.substr(std::string(kWriteFileFailed).size()) +
+                " (is the disk full?); the file of that name was left as it was",
             text, kWrongUse};
   }
   if (text == kJournalFailed) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/recording_display.h"
+#include "ui/display.h"
 
 namespace qv::cli {
 
@@ -16,11 +16,25 @@ enum Status : int {
   kInterrupted = 130,
 };
 
-// The window's display for a command-line run: texts are recorded, message
-// boxes are collected to be printed as English lines with the window's own
-// Russian text quoted after them, and a stop is asked for by Ctrl+C.
-class CliDisplay : public RecordingDisplay {
+// The window's display for a command-line run. Nobody looks at the window's
+// texts or clipboard, so they are not kept: a long `watch` or a large
+// oscillogram must not grow with them. Message boxes are collected to be
+// printed as English lines with the window's own Russian text quoted after
+// them, dialogs are answered "cancel", and a stop is asked for by Ctrl+C.
+class CliDisplay : public Display {
  public:
+  void SetText(int /*control*/, const std::string& /*text*/) override {}
+  void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
+  std::string AskOpenFileName(const std::string&, const std::string&) override { return {}; }
+  std::string AskSaveFileName(const std::string&, const std::string&) override { return {}; }
+  void SetClipboard(const std::string& /*text*/) override {}
+  // Takes no part: the capture is not read back for a clipboard.
+  void SetClipboardInParts(std::size_t /*size*/,
+                           const std::function<std::string_view()>& /*nextPart*/) override {}
+  void OpenUrl(const std::string& /*url*/) override {}
+  void AddPortEntry(const std::string& /*name*/) override {}
+  void SelectPortEntry(int /*index*/) override {}
+  std::string SelectedPortEntry() override { return {}; }
   bool StopRequested() override;
 
   // One explained failure: the English line, the window's text, the status.
@@ -34,7 +48,7 @@ class CliDisplay : public RecordingDisplay {
   std::vector<Failure> TakeFailures(const std::string& journalError);
 
  private:
-  std::size_t taken_ = 0;
+  std::vector<std::string> shown_;  // texts of the boxes not yet taken
 };
 
 // The English line and its status for a message box the core showed.

@@ -9,7 +9,6 @@
 #include "blocks/edit_cycle.h"
 #include "blocks/journalled_write.h"
 #include "osc/capture.h"
-#include "osc/sections.h"
 
 namespace qv::cli {
 
@@ -157,19 +156,17 @@ int Osc(const Run& run) {
   std::string folder = run.options.dir.empty() ? DefaultCaptureFolder() : run.options.dir;
   if (folder.find_last_of("/\\") != folder.size() - 1) folder += DefaultCaptureFolder().back();
   return RunOnPorts(run, {operands[0]}, [&](Session& s) {
-    CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
+    const CaptureResult capture = CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
     s.ReportMessages();
     if (s.status != kDone) return;
-    if (s.display.clipboardHistory.empty()) {
-      s.Fail(kNoDevice, "the device sent no complete line of oscillogram " + operands[1]);
+    if (capture.bytes == 0) {
+      s.Fail(kNoDevice, "the device sent nothing of oscillogram " + operands[1]);
       return;
     }
-    const std::string& captured = s.display.clipboardHistory.back();
-    s.out << "oscillogram " << n << ": " << captured.size() << " bytes in " << folder << "qv_" << n
+    s.out << "oscillogram " << n << ": " << capture.bytes << " bytes in " << folder << "qv_" << n
           << ".txt\n";
-    const std::size_t sections = FindSections(captured).size();
-    for (std::size_t k = 0; k < sections; ++k)
-      s.out << "section " << k + 1 << ": " << folder << SectionFileName(k) << "\n";
+    for (std::size_t k = 0; k < capture.sectionFiles.size(); ++k)
+      s.out << "section " << k + 1 << ": " << capture.sectionFiles[k] << "\n";
   });
 }
 

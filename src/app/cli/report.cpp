@@ -1,19 +1,13 @@
 #include "app/cli/report.h"
 
-#include <cctype>
-
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/scales.h"
+#include "link/hex.h"
 
 namespace qv::cli {
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Trimmed(const std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -42,8 +36,8 @@ std::vector<Difference> CompareBlocks(const BlockTexts& device, const BlockTexts
   std::vector<Difference> differences;
   for (int row = 0; row < 4; ++row) {
     for (int i = 1; i <= 13; ++i) {
-      std::string mine = Upper(PairText(device[static_cast<size_t>(row)], i));
-      std::string theirs = Upper(PairText(file[static_cast<size_t>(row)], i));
+      std::string mine = UpperCaseDigits(PairText(device[static_cast<size_t>(row)], i));
+      std::string theirs = UpperCaseDigits(PairText(file[static_cast<size_t>(row)], i));
       if (mine != theirs) differences.push_back({row, i, FieldName(i), mine, theirs});
     }
   }
@@ -84,7 +78,7 @@ JsonObject ReadJson(const Session& session) {
   std::string scales, steps, values;
   for (int b = 1; b <= 4; ++b) {
     const std::string& block = Block(blocks, b);
-    upper.push_back(Upper(block));
+    upper.push_back(UpperCaseDigits(block));
     StepDigits step = StepDigitsOf(block);
     const char* comma = b == 1 ? "" : ",";
     scales += comma + JsonNumbers(Scales(block));

@@ -86,15 +86,12 @@ bool KeepSessionPort(Session& session, double waitSeconds) {
 
 bool ReadDevice(Session& session) {
   LinkState& link = session.link;
-  // Stale bytes go first, so that what the read brings can be counted.
-  link.ReceivedCount += link.DevicePort->Purge();
-  const int before = link.ReceivedCount;
   ReadBlocksFromDevice(session.blocks, link, session.display, session.sleeper);
   DecodeAndShow(session.blocks, link, session.display);
   RefreshValueDisplays(session.blocks, session.display);
   if (link.LastReadExact) return true;
 
-  const int got = link.ReceivedCount - before;
+  const int got = link.LastAnswerCount;
   if (link.DevicePort->Failed()) {
     session.Fail(kNoDevice,
                  "the port went away during the read (unplugged?); plug the device back in and run "
@@ -103,10 +100,14 @@ bool ReadDevice(Session& session) {
     session.Fail(kNoDevice, "the device did not answer in full: " + std::to_string(got) + " of " +
                                 std::to_string(kAnswerBytes) +
                                 " bytes came; check the cable and that the device is on");
-  } else {
+  } else if (link.DevicePort->BytesWaiting() > 0) {
     session.Fail(kNoDevice,
                  "the device sent more than the 57 bytes of an answer, so the answer is not "
                  "trusted; run the command again");
+  } else {
+    session.Fail(kNoDevice,
+                 "the answer is not trusted: the line reported an error, or the command did not "
+                 "go out whole; check the cable and run the command again");
   }
   return false;
 }

@@ -12,11 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "app/cli/cli_display.h"
 #include "app/cli/console.h"
 #include "files/journal_file.h"
 #include "files/param_file.h"
 #include "link/serial_port.h"
 #include "sim/pty_device.h"
+#include "ui/messages.h"
 
 namespace qv {
 namespace {
@@ -171,6 +173,27 @@ TEST(QvctlNames, OutputFilePerPort) {
   EXPECT_EQ(cli::OutputFileFor("dir/set", "/dev/serial/by-id/usb-x:y", true),
             "dir/set-usb_x_y.ini");
   EXPECT_EQ(cli::OutputFileFor("set", "ttyUSB0", false), "set.ini");
+}
+
+TEST(QvctlMessages, TheWindowsBoxesBecomeEnglishLinesWithTheirStatus) {
+  using namespace qv::text;
+  const std::string path = "/tmp/qv_1.txt";
+  struct Case {
+    std::string box;
+    cli::Status status;
+    std::string english;  // a part of the English line
+  } cases[] = {
+      {std::string(kWriteFileFailed) + path, cli::kWrongUse, "cannot write the file " + path},
+      {std::string(kCreateFileFailed) + path, cli::kWrongUse, "cannot create the file " + path},
+      {kNoDeviceAnswer, cli::kNoDevice, "no whole answer"},
+      {kJournalFailed, cli::kDone, "journal cannot be written (disk full)"},
+  };
+  for (const Case& c : cases) {
+    const cli::CliDisplay::Failure failure = cli::ExplainMessage(c.box, "disk full");
+    EXPECT_EQ(failure.status, c.status) << c.box;
+    EXPECT_NE(failure.english.find(c.english), std::string::npos) << failure.english;
+    EXPECT_EQ(failure.window, c.box);
+  }
 }
 
 TEST_F(QvctlTest, WrongUseAndRefusedFilesSendNothing) {
