@@ -1,8 +1,8 @@
 // The oscillogram capture on a line fed from the input (chunks of any bytes
 // after pauses of any length, stale bytes before the request), checked
 // against the capture rules written out plainly here: the lines into the
-// capture file and onto the clipboard (after a time-out also the unfinished
-// one, and "t" after it in the file), the end at
+// capture file and onto the clipboard (only complete lines; after a time-out
+// "t" after them in the file), the end at
 // the n-th line starting "End", and every section from "Correct" to
 // "End_Oscillog" in its own file. The section search also runs on the raw
 // input against a plain search.
@@ -56,8 +56,8 @@ struct Expected {
   std::string current;  // the line the capture ended in
   bool timedOut = false;
   int received = 0;
-  // What the capture keeps: after a time-out also the unfinished line.
-  std::string Captured() const { return timedOut ? lines + current : lines; }
+  // What the capture keeps: the complete lines, never the unfinished one.
+  std::string Captured() const { return lines; }
 };
 
 // The capture's loop on bytes with their arrival times, polling from time 0.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "files/file_io.h"
@@ -9,6 +11,7 @@
 #include "link/link_state.h"
 #include "link/sleeper.h"
 #include "osc/sections.h"
+#include "osc/stale_files.h"
 #include "ui/controls.h"
 #include "ui/display.h"
 #include "ui/messages.h"
@@ -31,17 +34,17 @@ constexpr std::size_t kClipboardPart = 1 << 16;  // bytes read back at a time fo
 constexpr int kStopCheckBytes = 8192;
 
 // The capture file, written beside its name and put in its place when the
-// capture is complete. Bytes are collected and handed on in large writes;
+// capture is complete. Lines are collected and handed on in large writes;
 // whatever is held goes out as soon as the device pauses, so the file is
-// never far behind the line. Every write is checked.
+// never far behind the last complete line. Every write is checked.
 class CaptureFile {
  public:
   CaptureFile() { held_.reserve(kFlushSize); }
 
   bool Begin(const std::string& path) { return file_.Begin(path, fileio::LinkRule::Refuse); }
-  bool Add(char byte) {
-    held_.push_back(byte);
-    ++size_;
+  bool Add(std::string_view bytes) {
+    held_.append(bytes);
+    size_ += bytes.size();
     return held_.size() < kFlushSize || Flush();
   }
   bool Flush() {
@@ -69,14 +72,9 @@ class CaptureFile {
   std::uint64_t size_ = 0;
 };
 
-enum class Ending {
-  LastEndLine,  // the n-th line beginning with "End"
-  Idle,         // the idle limit, the user's stop or a dead port: what arrived counts
-  WriteFailed,
-};
-
-// Takes the device's bytes into the capture file until the capture ends.
-// Keeps only what the displays need, never the capture itself.
+// Takes the device's bytes, line by line, into the capture file until the
+// capture ends. Keeps the line under way and what the displays need, never
+// the capture itself.
 class Reception {
  public:
   Reception(int n, LinkState& link, Display& display, Sleeper& sleeper, CaptureFile& file)
@@ -84,13 +82,18 @@ class Reception {
     recent_.reserve(kRecentSize);
   }
 
-  Ending Run();
-  // The beginning of the line the capture ended in.
-  const std::string& LineHead() const { return lineHead_; }
+  CaptureEnd Run();
+  // The beginning of the line the capture ended in: the n-th "End" line, or
+  // the unfinished one.
+  std::string LineHead() const { return line_.substr(0, kDumpHead); }
+  int EndLines() const { return endCount_; }
 
  private:
+  std::optional<CaptureEnd> Receive(std::uint8_t byte, int& sinceAsked);
+  std::optional<CaptureEnd> Idle(int& idle);
   bool TakeByte(char byte);
-  void LineEnded();
+  bool LineEnded();
+  void KeepRecent();
 
   const int n_;
   LinkState& link_;
@@ -99,12 +102,12 @@ class Reception {
   CaptureFile& file_;
 
   int endCount_ = 0;
-  std::string lineHead_;  // the first kDumpHead bytes of the current line
-  std::string recent_;    // the capture's last bytes, at least kDumpTail of them
-  std::string dump_;      // what the dump shows
+  std::string line_;    // the current line, up to and with its LF
+  std::string recent_;  // the last bytes of the complete lines, at least kDumpTail of them
+  std::string dump_;    // what the dump shows
 };
 
-Ending Reception::Run() {
+CaptureEnd Reception::Run() {
   SerialPort& port = *link_.DevicePort;
   int idle = 0;
   int sinceAsked = 0;
@@ -112,7 +115,8 @@ Ending Reception::Run() {
   // they are read, so asking again before each of them (a system call on a
   // real port) would only repeat the answer.
   int waiting = 0;
-  while (endCount_ < n_) {
+  std::optional<CaptureEnd> end;
+  while (!end && endCount_ < n_) {
     if (waiting <= 0) waiting = port.BytesWaiting();
     std::uint8_t byte = 0;
     // A port that announces bytes it then cannot deliver is silent, not busy:
@@ -120,43 +124,64 @@ Ending Reception::Run() {
     if (waiting > 0 && port.ReadBytes(&byte, 1) == 1) {
       --waiting;
       idle = 0;
-      ++link_.ReceivedCount;
-      if (byte != 0 && !TakeByte(static_cast<char>(byte))) return Ending::WriteFailed;
-      if (++sinceAsked >= kStopCheckBytes) {
-        sinceAsked = 0;
-        if (display_.StopRequested()) return Ending::Idle;
-      }
-      continue;
+      end = Receive(byte, sinceAsked);
+    } else {
+      waiting = 0;
+      sinceAsked = 0;
+      end = port.Failed() ? CaptureEnd::PortFailed : Idle(idle);  // failed: nothing more comes
     }
-    waiting = 0;
-    if (port.Failed()) return Ending::Idle;  // nothing more will come
-    if (!file_.Flush()) return Ending::WriteFailed;
-    sleeper_.SleepMs(kIdleSleepMs);
-    sinceAsked = 0;
-    if (++idle >= kIdlePollLimit || display_.StopRequested()) return Ending::Idle;
   }
-  return Ending::LastEndLine;
+  return end.value_or(CaptureEnd::Complete);
+}
+
+// A byte taken; an end when the file failed or the user asked to stop.
+std::optional<CaptureEnd> Reception::Receive(std::uint8_t byte, int& sinceAsked) {
+  ++link_.ReceivedCount;
+  if (byte != 0 && !TakeByte(static_cast<char>(byte))) return CaptureEnd::FileFailed;
+  if (++sinceAsked < kStopCheckBytes) return std::nullopt;
+  sinceAsked = 0;
+  if (display_.StopRequested()) return CaptureEnd::Stopped;
+  return std::nullopt;
+}
+
+// An empty poll: what is held goes out, then a pause.
+std::optional<CaptureEnd> Reception::Idle(int& idle) {
+  if (!file_.Flush()) return CaptureEnd::FileFailed;
+  sleeper_.SleepMs(kIdleSleepMs);
+  if (++idle >= kIdlePollLimit) return CaptureEnd::TimedOut;
+  if (display_.StopRequested()) return CaptureEnd::Stopped;
+  return std::nullopt;
 }
 
 // A zero byte is counted but is part of no line, so it never comes here.
 bool Reception::TakeByte(char byte) {
-  if (lineHead_.size() < kDumpHead) lineHead_.push_back(byte);
-  if (recent_.size() == kRecentSize) recent_.erase(0, kRecentSize - kDumpTail);
-  recent_.push_back(byte);
-  if (!file_.Add(byte)) return false;
-  if (byte == '\n') LineEnded();
-  return true;
+  line_.push_back(byte);
+  return byte != '\n' || LineEnded();
 }
 
-void Reception::LineEnded() {
+bool Reception::LineEnded() {
+  if (!file_.Add(line_)) return false;
+  KeepRecent();
   display_.SetText(ctl::kReceivedCountDisplay, std::to_string(link_.ReceivedCount));
   const std::size_t shown = recent_.size() < kDumpTail ? recent_.size() : kDumpTail;
   dump_.assign(recent_, recent_.size() - shown, shown);
   display_.SetText(ctl::kDumpDisplay, dump_);
   // Only the first three characters count, in this case. The n-th such line
   // ends the capture and is shown afterwards; any other line is done with.
-  if (std::string_view(lineHead_).substr(0, 3) == "End" && ++endCount_ == n_) return;
-  lineHead_.clear();
+  if (std::string_view(line_).substr(0, 3) == "End" && ++endCount_ == n_) return true;
+  line_.clear();
+  return true;
+}
+
+// Adds the line that just ended to the bytes kept for the dump; their tail
+// moves to the front only when they fill up.
+void Reception::KeepRecent() {
+  const std::string_view line =
+      std::string_view(line_).substr(line_.size() > kDumpTail ? line_.size() - kDumpTail : 0);
+  if (recent_.size() + line.size() > kRecentSize) {
+    recent_.erase(0, recent_.size() > kDumpTail ? recent_.size() - kDumpTail : 0);
+  }
+  recent_.append(line);
 }
 
 void ShowWriteFailed(Display& display, const std::string& path) {
@@ -172,8 +197,9 @@ void SendRequest(int n, LinkState& link, Display& display) {
 
 // Ends the capture file: "t" after a capture that did not end on its last
 // "End" line, and everything held written out.
-bool EndCaptureFile(CaptureFile& file, Ending ending) {
-  return ending != Ending::WriteFailed && (ending != Ending::Idle || file.Add('t')) && file.Flush();
+bool EndCaptureFile(CaptureFile& file, CaptureEnd end) {
+  return end != CaptureEnd::FileFailed && (end == CaptureEnd::Complete || file.Add("t")) &&
+         file.Flush();
 }
 
 // Writes the sections of the capture's first `size` bytes (the capture
@@ -206,6 +232,35 @@ bool PutOnClipboard(CaptureFile& file, std::size_t size, Display& display) {
   return read;
 }
 
+// Everything after the reception: the file's end, the sections, the dump,
+// the clipboard and the file put in its place.
+void FinishCapture(CaptureFile& file, const Reception& reception, const std::string& capturePath,
+                   const std::string& folder, Display& display, CaptureResult& result) {
+  const auto captured = static_cast<std::size_t>(file.Size());
+  // The sections are cut before the capture file takes its name, so that the
+  // clipboard can then be read back from it without the whole capture in
+  // memory; the first section of oscillogram 1 takes that name itself.
+  SectionWriting sections;
+  if (!EndCaptureFile(file, result.end) || !CutSections(file, captured, folder, sections)) {
+    file.Discard();
+    ShowWriteFailed(display, capturePath);
+    result.end = CaptureEnd::FileFailed;
+    return;
+  }
+  display.SetText(ctl::kDumpDisplay, reception.LineHead());
+  const bool replacedBySection =
+      sections.firstWritten && capturePath == folder + SectionFileName(0);
+  const bool kept = PutOnClipboard(file, captured, display) && (replacedBySection || file.Commit());
+  file.Discard();  // not committed: dropped, the file of that name stays as it is
+  if (!kept) {
+    ShowWriteFailed(display, capturePath);
+    result.end = CaptureEnd::FileFailed;
+  }
+  if (!sections.failedPath.empty()) ShowWriteFailed(display, sections.failedPath);
+  result.bytes = captured;
+  result.sectionFiles = std::move(sections.written);
+}
+
 }  // namespace
 
 CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleeper& sleeper,
@@ -216,35 +271,20 @@ CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleep
     return result;
   }
   if (!link.DevicePort) return result;  // failed and not opened again: nothing to ask
+  RemoveStaleTempFiles(folder, std::filesystem::file_time_type::clock::now());
   const std::string capturePath = folder + "qv_" + std::to_string(n) + ".txt";
   CaptureFile file;
   if (!file.Begin(capturePath)) {
     display.ShowMessage("", std::string(text::kCreateFileFailed) + capturePath, MessageIcon::Error);
+    result.end = CaptureEnd::FileNotCreated;
     return result;
   }
   SendRequest(n, link, display);
 
   Reception reception(n, link, display, sleeper, file);
-  const Ending ending = reception.Run();
-  const auto captured = static_cast<std::size_t>(file.Size());
-  // The sections are cut before the capture file takes its name, so that the
-  // clipboard can then be read back from it without the whole capture in
-  // memory; the first section of oscillogram 1 takes that name itself.
-  SectionWriting sections;
-  if (!EndCaptureFile(file, ending) || !CutSections(file, captured, folder, sections)) {
-    file.Discard();
-    ShowWriteFailed(display, capturePath);
-    return result;
-  }
-  display.SetText(ctl::kDumpDisplay, reception.LineHead());
-  const bool replacedBySection =
-      sections.firstWritten && capturePath == folder + SectionFileName(0);
-  const bool kept = PutOnClipboard(file, captured, display) && (replacedBySection || file.Commit());
-  file.Discard();  // not committed: dropped, the file of that name stays as it is
-  if (!kept) ShowWriteFailed(display, capturePath);
-  if (!sections.failedPath.empty()) ShowWriteFailed(display, sections.failedPath);
-  result.bytes = captured;
-  result.sectionFiles = std::move(sections.written);
+  result.end = reception.Run();
+  result.endLines = reception.EndLines();
+  FinishCapture(file, reception, capturePath, folder, display, result);
   return result;
 }
 

@@ -30,7 +30,9 @@ class CaptureFixture : public ::testing::Test {
     link.Connected = 1;
   }
 
-  void Capture(int n) { CaptureOscillogram(n, link, display, sleeper, folder.Prefix()); }
+  CaptureResult Capture(int n) {
+    return CaptureOscillogram(n, link, display, sleeper, folder.Prefix());
+  }
 
   // The texts DumpDisplay showed, in order.
   std::vector<std::string> History(int control) const {

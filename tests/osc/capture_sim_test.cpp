@@ -129,12 +129,12 @@ TEST_F(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
   EXPECT_EQ(link.ReceivedCount, static_cast<int>(sent.size()));
 }
 
-TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineKeepsIt) {
+TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineDropsIt) {
   device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Osc"));
   Capture(2);
 
-  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nEnd_Osct");
-  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\nEnd_Osc"});
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nt");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\n"});
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_Osc");
   EXPECT_EQ(link.ReceivedCount, 19);
 }
@@ -150,8 +150,8 @@ class CountedRealSleeper : public RealSleeper {
 };
 
 // The user stops a device that sends at full speed and never ends: the
-// capture ends at the first question after the wish, and keeps exactly what
-// had arrived.
+// capture ends at the first question after the wish, and keeps exactly the
+// complete lines that had arrived.
 TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
   const std::string line = "1234;5678;90\n";
   device.engine().SetOscillogram(2, ToBytes(line));
@@ -179,6 +179,7 @@ TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
   std::string arrived;
   while (arrived.size() < static_cast<std::size_t>(link.ReceivedCount)) arrived += line;
   arrived.resize(static_cast<std::size_t>(link.ReceivedCount));
+  arrived.resize(arrived.rfind('\n') + 1);
   EXPECT_TRUE(ReadWhole(folder / "qv_2.txt") == arrived + "t");
   ASSERT_EQ(shown.clipboardHistory.size(), 1u);
   EXPECT_TRUE(shown.clipboardHistory[0] == arrived);
@@ -186,7 +187,8 @@ TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
 }
 
 // A device that hangs up in the middle of an oscillogram: the capture ends
-// as soon as the port says so, not after the idle limit, with what arrived.
+// as soon as the port says so, not after the idle limit, with the complete
+// lines that arrived.
 TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
   device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Oscillog\nmore\nEnd\n"));
   sim::Faults hangUp;
@@ -196,8 +198,8 @@ TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
   CaptureOscillogram(2, link, display, real, folder.Prefix());
 
   EXPECT_TRUE(link.DevicePort->Failed());
-  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nEnd_t");
-  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\nEnd_"});
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nt");
+  EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\n"});
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_");
   EXPECT_EQ(link.ReceivedCount, 16);
   EXPECT_LT(real.sleeps, 100);  // the idle limit would take 525

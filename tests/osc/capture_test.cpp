@@ -77,8 +77,10 @@ TEST_F(CaptureTest, OscillogramOneEndsAtItsFirstEndLineAndKeepsOnlyItsSection) {
   port->Arrive(0, "stale\n");
   const std::string answer = "head\r\nCorrect 1\n10;20\nEnd_Oscillog\n";
   port->Arrive(kAnswerAt, answer + "after\n");
-  Capture(1);
+  const CaptureResult result = Capture(1);
 
+  EXPECT_EQ(result.end, CaptureEnd::Complete);
+  EXPECT_EQ(result.endLines, 1);
   EXPECT_EQ(port->written, std::vector<std::uint8_t>{0x01});
   EXPECT_EQ(port->purged, 6);
   EXPECT_EQ(port->Remaining(), 6u);  // the bytes after the last line stay queued
@@ -179,41 +181,46 @@ class HangingUpPort : public test::ScriptedPort {
 };
 
 // The idle limit, the user's stop and a port that hung up all end a capture
-// the same way: what arrived, the unfinished line too, goes to the capture
-// file (then "t"), the clipboard and the sections.
-TEST_F(CaptureTest, EveryOtherEndKeepsWhatArrivedWithTheUnfinishedLine) {
+// the same way: the complete lines go to the capture file (then "t"), the
+// clipboard and the sections; the unfinished line goes nowhere but the dump.
+TEST_F(CaptureTest, EveryOtherEndKeepsOnlyTheCompleteLines) {
   constexpr long long kNever = 1LL << 60;
-  const std::string unfinished = "End_Oscillog without its line end";
-  const std::string arrived = "Correct\n1\n" + unfinished;
+  const std::string complete = "Correct\n1\nEnd_Oscillog\n";
+  const std::string unfinished = "Correct 2 End_Oscillog without its line end";
   struct Case {
     const char* name;
     long long stopAtMs;
     long long failAtMs;
     int sleeps;  // one empty poll before the answer, then those after it
+    CaptureEnd end;
   };
   const Case cases[] = {
-      {"idle limit", kNever, kNever, 1 + 525},
-      {"stop", 300, kNever, 30},
-      {"hang-up", kNever, 200, 20},
+      {"idle limit", kNever, kNever, 1 + 525, CaptureEnd::TimedOut},
+      {"stop", 300, kNever, 30, CaptureEnd::Stopped},
+      {"hang-up", kNever, 200, 20, CaptureEnd::PortFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::CountingSleeper clock;
     auto hangingUp = std::make_unique<HangingUpPort>(clock, c.failAtMs);
-    hangingUp->Arrive(kAnswerAt, arrived);
+    hangingUp->Arrive(kAnswerAt, complete + unfinished);
     hangingUp->Arrive(c.failAtMs + 10, "bytes after the end\n");
     LinkState line;
     line.DevicePort = std::move(hangingUp);
     line.Connected = 1;
     StoppingDisplay shown(clock);
     shown.stopAtMs = c.stopAtMs;
-    CaptureOscillogram(2, line, shown, clock, folder.Prefix());
+    const CaptureResult result = CaptureOscillogram(2, line, shown, clock, folder.Prefix());
 
-    EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived + "t");
-    EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived});
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.bytes, complete.size());
+    EXPECT_EQ(result.endLines, 1);
+    EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), complete + "t");
+    EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{complete});
     EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1\nEnd_Oscillog");
-    EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "End_Oscillog wit");
-    EXPECT_EQ(line.ReceivedCount, static_cast<int>(arrived.size()));
+    EXPECT_EQ(result.sectionFiles, std::vector<std::string>{folder / "qv_1.txt"});
+    EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "Correct 2 End_Os");
+    EXPECT_EQ(line.ReceivedCount, static_cast<int>(complete.size() + unfinished.size()));
     EXPECT_EQ(clock.sleeps, c.sleeps);
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_EQ(folder.Entries(), (std::set<std::string>{"qv_1.txt", "qv_2.txt"}));
@@ -223,7 +230,9 @@ TEST_F(CaptureTest, EveryOtherEndKeepsWhatArrivedWithTheUnfinishedLine) {
 // After a line end nothing is unfinished: the head shown afterwards is empty.
 TEST_F(CaptureTest, TimeOutAfterALineEndShowsAnEmptyHead) {
   port->Arrive(kAnswerAt, "End 1\nCorrect 2\n");
-  Capture(2);
+  const CaptureResult result = Capture(2);
+  EXPECT_EQ(result.end, CaptureEnd::TimedOut);
+  EXPECT_EQ(result.endLines, 1);
   EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "End 1\nCorrect 2\nt");
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "");
 }
@@ -251,16 +260,19 @@ TEST_F(CaptureTest, StopEndsACaptureThatNeverPauses) {
   link.DevicePort = std::move(endless);
   StoppingDisplay shown(sleeper);
   shown.stopAtCall = 3;
-  CaptureOscillogram(2, link, shown, sleeper, folder.Prefix());
+  const CaptureResult result = CaptureOscillogram(2, link, shown, sleeper, folder.Prefix());
 
+  EXPECT_EQ(result.end, CaptureEnd::Stopped);
   EXPECT_EQ(shown.calls, 3);
   EXPECT_EQ(port.sent, 3 * 8192);
   EXPECT_EQ(link.ReceivedCount, 3 * 8192);
   std::string arrived;
   for (long long i = 0; i < port.sent; ++i) arrived += EndlessPort::kLine[i % 10];
-  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived + "t");
-  EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived});
-  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), arrived.substr(arrived.rfind('\n') + 1));
+  const std::size_t lineEnds = arrived.rfind('\n') + 1;
+  ASSERT_LT(lineEnds, arrived.size());  // it stopped in the middle of a line
+  EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), arrived.substr(0, lineEnds) + "t");
+  EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{arrived.substr(0, lineEnds)});
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), arrived.substr(lineEnds));
   EXPECT_EQ(sleeper.sleeps, 0);
 }
 
@@ -284,8 +296,10 @@ TEST_F(CaptureTest, LargeCaptureGoesToTheClipboardInParts) {
 TEST_F(CaptureTest, SilentDeviceLeavesOnlyTheTimeOutMark) {
   WriteWhole(folder / "qv_1.txt", "earlier section");
   display.SetClipboard("earlier clipboard");
-  Capture(4);
+  const CaptureResult result = Capture(4);
 
+  EXPECT_EQ(result.end, CaptureEnd::TimedOut);
+  EXPECT_EQ(result.bytes, 0u);
   EXPECT_EQ(ReadWhole(folder / "qv_4.txt"), "t");
   EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "earlier section");
   EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"earlier clipboard"});
