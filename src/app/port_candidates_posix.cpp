@@ -23,6 +23,8 @@
 #include <set>
 #include <sstream>
 
+#include "link/serial_port.h"
+
 namespace qv {
 
 namespace posix {
@@ -308,6 +310,11 @@ std::vector<PortSurvey> SurveyPorts(const SystemView& view,
 
 std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name) {
   const std::string path = DevicePath(name);
+  if (RefusalOf(name) == PortRefusal::SystemConsole) {
+    return path +
+           " is a system console, not a serial port: it is never opened (give the device's "
+           "port, e.g. ttyUSB0)";
+  }
   const Holders holders = ScanHolders(view);
   const std::string reason = Reason(view, name, holders);
   if (reason == "no such node") {

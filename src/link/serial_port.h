@@ -37,10 +37,22 @@ using PortHandle = std::unique_ptr<SerialPort>;
 inline constexpr int kDeviceQueueSize = 256;
 inline constexpr int kProbeQueueSize = 255;
 
+// Names that are refused before anything is opened or configured.
+enum class PortRefusal {
+  None,
+  // The system console, the controlling terminal (/dev/tty) or a virtual
+  // console: setting it to 19200 raw and sending it commands would take the
+  // machine's own terminal away.
+  SystemConsole,
+};
+// Looks at `name` (as OpenPort would open it, links and "." resolved) without
+// opening it.
+PortRefusal RefusalOf(const std::string& name);
+
 // Opens `name` with the device's settings (19200 8N1, no handshake, the link's
 // time-outs), exclusively. On Linux a name without "/" is looked up in /dev.
-// Returns nullptr when the port does not exist, is held, or refuses the
-// settings; nothing stays open then.
+// Returns nullptr when the port is refused (RefusalOf), does not exist, is
+// held, or refuses the settings; nothing stays open then.
 PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize);
 
 inline void ClosePort(PortHandle& port) {

@@ -15,9 +15,15 @@
 #ifdef __linux__
 #include <linux/serial.h>
 #endif
+#include <limits.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,10 +31,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "link/serial_port.h"
+#include "link/system_console_posix.h"
 
 namespace qv {
 namespace {
@@ -256,13 +264,91 @@ class PosixSerialPort : public SerialPort {
 
 }  // namespace
 
+namespace posix {
+
+namespace {
+
+// Linux's device numbers of the consoles: major 5 holds /dev/tty (0) and
+// /dev/console (1), major 4 the virtual consoles 0..63 (64 on are ttyS).
+constexpr unsigned kTtyAuxMajor = 5;
+constexpr unsigned kVirtualConsoleMajor = 4;
+constexpr unsigned kVirtualConsoles = 64;
+
+bool IsVirtualConsoleName(const std::string& path) {
+  const std::string head = "/dev/tty";
+  if (path.compare(0, head.size(), head) != 0 || path.size() == head.size()) return false;
+  const std::string number = path.substr(head.size());
+  if (number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  return std::stoul(number) < kVirtualConsoles;
+}
+
+}  // namespace
+
+void AddDeviceNumbers(const struct stat& info, NodeFacts& facts) {
+#ifdef __linux__
+  if (!S_ISCHR(info.st_mode)) return;
+  facts.characterDevice = true;
+  facts.major = ::major(info.st_rdev);
+  facts.minor = ::minor(info.st_rdev);
+#else
+  (void)info;
+  (void)facts;
+#endif
+}
+
+bool IsSystemConsole(const NodeFacts& node) {
+  if (node.path == "/dev/console" || node.path == "/dev/tty" || IsVirtualConsoleName(node.path))
+    return true;
+  if (!node.characterDevice) return false;
+  return (node.major == kTtyAuxMajor && node.minor <= 1) ||
+         (node.major == kVirtualConsoleMajor && node.minor < kVirtualConsoles);
+}
+
+NodeFacts NodeFactsOf(const std::string& path) {
+  NodeFacts facts;
+  char resolved[PATH_MAX];
+  facts.path = realpath(path.c_str(), resolved) != nullptr
+                   ? std::string(resolved)
+                   : std::filesystem::path(path).lexically_normal().string();
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) AddDeviceNumbers(info, facts);
+  return facts;
+}
+
+}  // namespace posix
+
+namespace {
+
+bool OpenedConsole(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  posix::NodeFacts facts;
+  posix::AddDeviceNumbers(info, facts);
+  return posix::IsSystemConsole(facts);
+}
+
+}  // namespace
+
+PortRefusal RefusalOf(const std::string& name) {
+  if (name.empty()) return PortRefusal::None;
+  return posix::IsSystemConsole(posix::NodeFactsOf(DevicePath(name))) ? PortRefusal::SystemConsole
+                                                                      : PortRefusal::None;
+}
+
 PortHandle OpenPort(const std::string& name, int /*inQueueSize*/, int /*outQueueSize*/) {
   // The driver sizes its own queues here; there is nothing to ask for.
-  if (name.empty()) return nullptr;
+  if (name.empty() || RefusalOf(name) != PortRefusal::None) return nullptr;
   const std::string path = DevicePath(name);
   // Non-blocking also keeps the open itself from waiting for a carrier.
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  // A link changed between the look and the open still does not reach a
+  // console's settings.
+  if (OpenedConsole(fd)) {
+    close(fd);
+    return nullptr;
+  }
 
   // The lock comes before anything that changes the line, so a failed second
   // open leaves the holder's settings alone. TIOCEXCL does not stop root, the

@@ -182,4 +182,9 @@ PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize) 
   return port;
 }
 
+// COM names lead to serial drivers only; the console is not reached by them.
+PortRefusal RefusalOf(const std::string& /*name*/) {
+  return PortRefusal::None;
+}
+
 }  // namespace qv
