@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/user_guide.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
@@ -127,10 +128,10 @@ bool Application::HandleControl(int control) {
       SaveFlash();
       break;
     case ctl::kHelpButton:
-      display.OpenUrl(MakerOr(text::kMakerGuidePath, platform_.userGuide));
+      OpenAddress(MakerOr(text::kMakerGuidePath, platform_.userGuide));
       break;
     case ctl::kHomeLink:
-      display.OpenUrl(MakerOr("", platform_.userGuide));
+      OpenAddress(MakerOr("", platform_.userGuide));
       break;
     case ctl::kClearButton:
       ClearCounters(s.link, display);
@@ -168,6 +169,12 @@ bool Application::DevicePortUsable() {
   return false;
 }
 
+void Application::OpenAddress(const std::string& address) {
+  if (platform_.display.OpenUrl(address)) return;
+  platform_.display.ShowMessage("", text::kGuideOpenFailed + ShownAddress(address),
+                                MessageIcon::Error);
+}
+
 void Application::ShowPortOpenFailed(const std::string& name) {
   platform_.display.ShowMessage("", text::kPortOpenFailed + name + ".", MessageIcon::Error);
 }
@@ -178,6 +185,10 @@ void Application::Read() {
     ReadBlocksFromDevice(s.blocks, s.link, platform_.display, platform_.sleeper);
     DecodeAndShow(s.blocks, s.link, platform_.display);
     RefreshValueDisplays(s.blocks, platform_.display);
+    // The displays show what came, zeros included; the user must not take
+    // them for the device's values.
+    if (s.link.LastAnswerCount < kReadAnswerBytes)
+      platform_.display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
   });
 }
 
@@ -231,9 +242,7 @@ void Application::SelectPort() {
     return;
   }
   s.link.Connected = 1;
-  // Another port may lead to another device: what was read before is not its state.
   s.link.journal.port = s.shell.PortName;
-  s.link.journal.lastWholeRead.clear();
 }
 
 void Application::CaptureOscillogram(int n) {

@@ -69,6 +69,8 @@ class Application {
   bool DevicePortUsable();
   std::vector<std::string> ListablePorts(const std::vector<std::string>& candidates);
   void ShowPortOpenFailed(const std::string& name);
+  // "Help" and the home link; tells the user when nothing could open it.
+  void OpenAddress(const std::string& address);
   void Read();
   void Updating();
   void Open();

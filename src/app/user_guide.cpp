@@ -1,5 +1,6 @@
 #include "app/user_guide.h"
 
+#include <string_view>
 #include <system_error>
 
 namespace qv {
@@ -36,6 +37,46 @@ std::string FileUrl(const std::filesystem::path& file) {
     }
   }
   return url;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string PercentDecoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low < 0) {
+      out += text[i];
+      continue;
+    }
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShownAddress(const std::string& url) {
+  constexpr std::string_view kScheme = "file://";
+  if (url.compare(0, kScheme.size(), kScheme) != 0) return url;
+  std::string path = PercentDecoded(url.substr(kScheme.size()));
+  // "/C:/dir/guide.html": a Windows path, shown as Windows shows it.
+  if (path.size() >= 3 && path[0] == '/' && path[2] == ':') {
+    path.erase(0, 1);
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+  }
+  return path;
 }
 
 std::filesystem::path FindUserGuide(const std::filesystem::path& programDir) {

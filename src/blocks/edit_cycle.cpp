@@ -29,8 +29,19 @@ bool ReloadIfCleared(BlockState& blocks, LinkState& link, Display& display, Slee
   return blocks.BlocksKnownGood;
 }
 
+bool ReadFirstAfterOpen(BlockState& blocks, LinkState& link, Display& display, Sleeper& sleeper) {
+  if (link.BlocksExchangedSinceOpen) return true;
+  ReadBlocksFromDevice(blocks, link, display, sleeper);
+  DecodeAndShow(blocks, link, display);
+  RefreshValueDisplays(blocks, display);
+  if (blocks.BlocksKnownGood) return true;
+  display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
+  return false;
+}
+
 WriteOutcome WriteAndReadBack(BlockState& blocks, LinkState& link, Display& display,
                               Sleeper& sleeper, const std::string& action) {
+  if (!ReadFirstAfterOpen(blocks, link, display, sleeper)) return WriteOutcome::NotWritten;
   if (!ReloadIfCleared(blocks, link, display, sleeper)) {
     display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
     return WriteOutcome::NotWritten;
@@ -40,7 +51,7 @@ WriteOutcome WriteAndReadBack(BlockState& blocks, LinkState& link, Display& disp
   WriteExchange(link, written, display, sleeper);
   ReadBlocksFromDevice(blocks, link, display, sleeper);
   WriteOutcome outcome = JudgeReadBack(written, blocks.Blocks, link.LastReadExact);
-  JournalWriteOutcome(link, entry,
+  JournalWriteOutcome(link, display, entry,
                       link.LastReadExact ? BlockList(blocks.Blocks) : std::vector<std::string>{},
                       OutcomeText(outcome));
   return outcome;
@@ -50,6 +61,8 @@ WriteOutcome EditCycle(EditDirection direction, BlockState& blocks, LinkState& l
                        Display& display, Sleeper& sleeper) {
   int b = blocks.SelectedBlock;
   if (b < 1 || b > 4) return WriteOutcome::NotWritten;
+  if (link.Connected == 1 && !ReadFirstAfterOpen(blocks, link, display, sleeper))
+    return WriteOutcome::NotWritten;
   std::string& block = Block(blocks, b);
   block = direction == EditDirection::Upward ? IncrementPair(block, blocks.Cursor)
                                              : DecrementPair(block, blocks.Cursor);

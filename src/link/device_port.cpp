@@ -2,6 +2,17 @@
 
 namespace qv {
 
+namespace {
+
+// Whatever was known of the device before belongs to the port as it was: the
+// device behind a freshly opened port may be another one.
+void ForgetDeviceBlocks(LinkState& link) {
+  link.BlocksExchangedSinceOpen = false;
+  link.journal.lastWholeRead.clear();
+}
+
+}  // namespace
+
 bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& open,
                     const std::string& byIdFolder) {
   PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
@@ -9,6 +20,7 @@ bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& 
   link.DevicePort = std::move(port);
   link.DeviceName = name;
   link.DeviceIdentity = StableIdentity(name, byIdFolder);
+  ForgetDeviceBlocks(link);
   return true;
 }
 
@@ -27,7 +39,9 @@ bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& 
     if (!node.empty()) port = open(node, kDeviceQueueSize, kDeviceQueueSize);
   }
   link.DevicePort = std::move(port);
-  return link.DevicePort != nullptr;
+  if (!link.DevicePort) return false;
+  ForgetDeviceBlocks(link);
+  return true;
 }
 
 }  // namespace qv

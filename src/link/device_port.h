@@ -17,6 +17,8 @@ using PortOpener = std::function<PortHandle(const std::string& name, int inQueue
 // link.DevicePort (the old port is closed after the new one opened); the name
 // and the device's stable identity are then remembered in link.DeviceName and
 // link.DeviceIdentity, for EnsurePortOpen. Connected is left to the caller.
+// Like every open, it ends what was known of the device's blocks
+// (link.BlocksExchangedSinceOpen, the journal's last whole read).
 bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& open,
                     const std::string& byIdFolder = kSerialByIdFolder);
 
@@ -27,6 +29,8 @@ bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& 
 // device plugged in again may get another node). True when link.DevicePort is
 // open and usable, also when it never failed; false when nothing opened: the
 // dead handle is gone then, nothing may be sent, and the next call tries again.
+// A port opened again ends what was known of the device's blocks, as
+// OpenDevicePort does: the device that came back may be another one.
 bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& open);
 
 }  // namespace qv

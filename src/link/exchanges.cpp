@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t kReadCommand = 0x52;   // "R"
 constexpr std::uint8_t kWriteCommand = 0x54;  // "T"
 constexpr std::uint8_t kSaveFlashCommand = 0x07;
-constexpr int kReadAnswerBytes = 4 * kBlockBytes + 5;  // the blocks and the record
 
 }  // namespace
 
@@ -41,6 +40,7 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
   link.LastAnswerCount = received;
   link.LastReadExact = sentWhole && !lineError && received == kReadAnswerBytes &&
                        link.DevicePort->BytesWaiting() == 0;
+  link.BlocksExchangedSinceOpen = true;
 
   link.ReceivedCount += received;
   display.SetText(ctl::kDumpDisplay, dump + "   " + link.ReplyText);
@@ -64,6 +64,7 @@ bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, 
   display.SetText(ctl::kDumpDisplay, dump + "   " + link.ReplyText);
   link.ReceivedCount += received;
   ShowCounters(link, display);
+  if (sentWhole && !lineError) link.BlocksExchangedSinceOpen = true;
   return sentWhole && !lineError;
 }
 

@@ -48,6 +48,13 @@ struct LinkState {
   // bytes are left over.
   bool LastReadExact = false;
 
+  // False from every open of DevicePort (the first, a port the user chose, a
+  // reconnect after a hang-up) until blocks were read from the device on it
+  // or written to it whole. Until then the blocks in memory may be another
+  // device's: a device unplugged and another plugged in under the same name
+  // looks the same to the link.
+  bool BlocksExchangedSinceOpen = false;
+
   // Where every write to the device is recorded.
   JournalContext journal;
 };

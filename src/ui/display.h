@@ -41,7 +41,9 @@ class Display {
   // both forms at once.
   virtual void SetClipboardInParts(std::size_t size,
                                    const std::function<std::string_view()>& nextPart);
-  virtual void OpenUrl(const std::string& url) = 0;
+  // Opens a web address or file:// URL with the desktop's default handler.
+  // False when nothing could take it (no browser, no launcher).
+  virtual bool OpenUrl(const std::string& url) = 0;
 
   // The port list (PortCombo). Selecting by index raises no event.
   virtual void AddPortEntry(const std::string& name) = 0;

@@ -12,6 +12,7 @@ inline constexpr char kFileOpenFailed[] = "Не удалось открыть ф
 inline constexpr char kFileSaveFailed[] = "Не удалось сохранить файл!";
 inline constexpr char kBadFileFormat[] = "Неверный формат файла!";
 inline constexpr char kNoDeviceAnswer[] = "Нет ответа от устройства.";
+inline constexpr char kGuideOpenFailed[] = "Не удалось открыть руководство : ";  // + full path
 inline constexpr char kCreateFileFailed[] = "Не удалось создать файл : ";  // + full path
 inline constexpr char kWriteFileFailed[] = "Не удалось записать файл : ";  // + full path
 // The service journal cannot be written; shown once, the work goes on.

@@ -50,8 +50,9 @@ void RecordingDisplay::SetClipboardInParts(std::size_t size,
   });
 }
 
-void RecordingDisplay::OpenUrl(const std::string& url) {
+bool RecordingDisplay::OpenUrl(const std::string& url) {
   urls.push_back(url);
+  return openUrlWorks;
 }
 
 void RecordingDisplay::AddPortEntry(const std::string& name) {

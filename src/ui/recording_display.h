@@ -27,7 +27,8 @@ class RecordingDisplay : public Display {
   // Joins the parts as the default does and remembers the largest one.
   void SetClipboardInParts(std::size_t size,
                            const std::function<std::string_view()>& nextPart) override;
-  void OpenUrl(const std::string& url) override;
+  // Records the address; answers openUrlWorks.
+  bool OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
@@ -46,6 +47,7 @@ class RecordingDisplay : public Display {
   std::vector<std::string> clipboardHistory;
   std::size_t largestClipboardPart = 0;  // 0 while no text came in parts
   std::vector<std::string> urls;
+  bool openUrlWorks = true;
   std::vector<std::string> portEntries;
   int selectedPort = -1;
 };

@@ -222,6 +222,59 @@ TEST_F(ApplicationTest, LinksClearAndExit) {
   EXPECT_EQ(S().shell.EventKind, kCloseRequest);
 }
 
+// "Read" shows whatever came, and says so when it was not the whole answer.
+TEST_F(ApplicationTest, AReadWithoutTheWholeAnswerSaysSo) {
+  struct Case {
+    const char* name;
+    sim::Faults faults;
+    bool told;
+  };
+  const Case cases[] = {
+      {"silent", {.silent = true}, true},
+      {"50 of 57 bytes", {.cutAfter = 50}, true},
+      {"the record missing", {.cutAfter = 52}, true},
+      {"whole", {}, false},
+  };
+  sim::Engine& device = ports.Add("COM3");
+  display.AddPortEntry("COM3");
+  ChoosePort("COM3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display.messages.clear();
+    device.SetNextFaults(c.faults);
+    Click(ctl::kReadButton);
+    // The displays show what came first: zeros where nothing did.
+    if (c.faults.silent) {
+      EXPECT_EQ(display.Text(ctl::kDumpDisplay).substr(0, 3), "00 ");
+    }
+    if (!c.told) {
+      EXPECT_TRUE(display.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(display.messages.size(), 1u);
+    EXPECT_EQ(display.messages[0].title, text::kErrorTitle);
+    EXPECT_EQ(display.messages[0].text, text::kNoDeviceAnswer);
+    EXPECT_EQ(display.messages[0].icon, MessageIcon::Error);
+  }
+}
+
+// A desktop without a browser or launcher: "Help" and the link say so and
+// name the guide's file.
+TEST_F(ApplicationTest, AGuideThatCannotBeOpenedIsNamed) {
+  display.openUrlWorks = false;
+  Click(ctl::kHelpButton);
+  Click(ctl::kHomeLink);
+  const std::string maker = text::kMakerUrl;
+  if (!maker.empty()) GTEST_SKIP() << "the build opens the maker's pages";
+  ASSERT_EQ(display.messages.size(), 2u);
+  for (const auto& m : display.messages) {
+    EXPECT_EQ(m.title, "");
+    EXPECT_EQ(m.icon, MessageIcon::Error);
+    EXPECT_EQ(m.text, std::string(text::kGuideOpenFailed) +
+                          "/opt/du vozizir/share/doc/du-vozizir/guide.html");
+  }
+}
+
 TEST_F(ApplicationTest, OpenWritesOnlyAFileThatLoaded) {
   sim::Engine& device = ports.Add("COM3");
   display.AddPortEntry("COM3");

@@ -95,10 +95,15 @@ TEST_F(JournalHooksTest, ANewPortForgetsTheDeviceReadBefore) {
   app->HandleControl(ctl::kReadButton);
   app->HandleControl(ctl::kPortCombo);  // the same entry again: a fresh port
   app->HandleControl(ctl::kSaveFlashButton);
-  app->HandleControl(ctl::kUpdatingButton);  // the blocks are still known good: no read first
+  // The blocks read before may be another device's: "Updating" reads this
+  // one first, and that read is what the journal knows of it.
+  app->HandleControl(ctl::kUpdatingButton);
   ASSERT_EQ(journal.records.size(), 2u);
   EXPECT_TRUE(journal.records[0].intent.before.empty());
-  EXPECT_TRUE(journal.records[1].intent.before.empty());
+  EXPECT_EQ(journal.records[1].intent.before, DeviceBlocks(engine));
+  const auto log = engine.CommandLog();
+  EXPECT_EQ(std::vector<std::uint8_t>(log.end() - 3, log.end()),
+            (std::vector<std::uint8_t>{sim::kReadCommand, sim::kWriteCommand, sim::kReadCommand}));
 }
 
 TEST_F(JournalHooksTest, AJournalThatFailsIsReportedOnceAndTheWritesGoOn) {
@@ -110,6 +115,19 @@ TEST_F(JournalHooksTest, AJournalThatFailsIsReportedOnceAndTheWritesGoOn) {
   ASSERT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(display.messages[0].text, text::kJournalFailed);
   EXPECT_EQ(engine.AcceptedWrites().size(), 2u);
+  EXPECT_EQ(engine.CommandLog().back(), sim::kFlashCommand);
+}
+
+TEST_F(JournalHooksTest, AnOutcomeTheJournalCannotTakeIsReportedOnceAndTheWritesGoOn) {
+  journal.failingOutcomes = true;
+  app->HandleControl(ctl::kReadButton);
+  app->HandleControl(ctl::kUpdatingButton);
+  app->HandleControl(ctl::kSaveFlashButton);
+  ASSERT_EQ(display.messages.size(), 1u);
+  EXPECT_EQ(display.messages[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(journal.told);
+  EXPECT_EQ(journal.records.size(), 2u);  // both intents
+  EXPECT_EQ(engine.AcceptedWrites().size(), 1u);
   EXPECT_EQ(engine.CommandLog().back(), sim::kFlashCommand);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "support/engine_port.h"
+#include "support/recording_journal.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/recording_display.h"
@@ -110,6 +111,7 @@ class ReconnectTest : public ::testing::Test {
     platform.surveyPorts = bench.Surveyor();
     platform.portCandidates = [this] { return candidates; };
     platform.serialByIdFolder = (folder / "by-id").string();
+    platform.journal = &journal;
     app = std::make_unique<Application>(std::move(platform));
   }
   ~ReconnectTest() override {
@@ -138,6 +140,7 @@ class ReconnectTest : public ::testing::Test {
   fs::path folder;
   CountingSleeper sleeper;
   RecordingDisplay display;
+  test::RecordingJournal journal;
   Bench bench;
   std::vector<std::string> candidates;
   std::unique_ptr<Application> app;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/reconnect_fixture.h"
+#include "link/hex.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
 
 namespace qv {
 namespace {
@@ -56,7 +58,8 @@ TEST_F(ReconnectTest, HangUpInTheMiddleOfAnAnswerLeavesItUntrustedAndUnrepeated)
   EXPECT_EQ(S().link.ReceivedCount, 20);
   EXPECT_TRUE(S().link.DevicePort->Failed());
   EXPECT_EQ(device.CommandCount(), 1);  // not sent again by itself
-  EXPECT_TRUE(display.messages.empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{text::kNoDeviceAnswer});
+  display.messages.clear();
 
   // "+1" needs whole blocks first: it opens the port again and reads.
   Click(ctl::kBlockOption1);
@@ -65,6 +68,82 @@ TEST_F(ReconnectTest, HangUpInTheMiddleOfAnAnswerLeavesItUntrustedAndUnrepeated)
   EXPECT_EQ(bench.Opens("ttyUSB0"), 2);
   EXPECT_EQ(device.CommandLog(), (std::vector<std::uint8_t>{'R', 'R', 'T', 'R'}));
   EXPECT_TRUE(S().blocks.BlocksKnownGood);
+}
+
+std::vector<std::string> BlockTexts(const sim::Blocks& all) {
+  std::vector<std::string> texts;
+  for (int b = 0; b < 4; ++b) texts.push_back(BytesToHex(all.data() + kBlockBytes * b, kBlockBytes));
+  return texts;
+}
+
+// Device A is read; then another device, B, is behind the port: plugged in
+// under A's name, or chosen by the user. Whatever the next write is, B
+// receives only its own blocks (with the user's step), read first, and the
+// journal holds B's blocks as what B held before.
+TEST_F(ReconnectTest, AnotherDeviceBehindThePortIsReadBeforeAnythingIsWrittenToIt) {
+  sim::Blocks bBlocks = sim::DefaultBlocks();
+  for (int i = 2; i < sim::kBlocksBytes; ++i) bBlocks[static_cast<size_t>(i)] ^= 0x21;
+  constexpr size_t kStepped = kBlockBytes + 9;  // byte 10 ("f_7") of row 1
+  struct Case {
+    const char* name;
+    bool userChoosesB;
+    int control;
+    int step;
+  };
+  const Case cases[] = {
+      {"replug, +1", false, ctl::kIncrementButton, +1},
+      {"replug, -1", false, ctl::kDecrementButton, -1},
+      {"replug, Updating", false, ctl::kUpdatingButton, 0},
+      {"B chosen, +1", true, ctl::kIncrementButton, +1},
+      {"B chosen, Updating", true, ctl::kUpdatingButton, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string aName = std::string("ttyUSB9-") + c.name;
+    const std::string bName = c.userChoosesB ? aName + "-B" : aName;
+    sim::Engine& a = bench.Plug(aName, aName + " A");
+    Choose(aName);
+    Click(ctl::kReadButton);
+    Click(ctl::kBlockOption1 + 1);
+    Click(ctl::kFieldOptionFirst + 7);
+    if (!c.userChoosesB) bench.Unplug(aName);
+    sim::Engine& b = bench.Plug(bName, bName + " B");
+    b.SetBlocks(bBlocks);
+    if (c.userChoosesB) Choose(bName);
+    display.messages.clear();
+    journal.records.clear();
+
+    Click(c.control);
+    EXPECT_TRUE(display.messages.empty());
+    EXPECT_EQ(b.CommandLog(), (std::vector<std::uint8_t>{'R', 'T', 'R'}));
+    sim::Blocks expected = bBlocks;
+    expected[kStepped] = static_cast<std::uint8_t>(expected[kStepped] + c.step);
+    ASSERT_EQ(b.AcceptedWrites().size(), 1u);
+    EXPECT_EQ(b.AcceptedWrites()[0], expected);
+    EXPECT_TRUE(a.AcceptedWrites().empty());
+    ASSERT_EQ(journal.records.size(), 1u);
+    EXPECT_EQ(journal.records[0].intent.before, BlockTexts(bBlocks));
+  }
+}
+
+// "Open" writes the file's blocks as it always does; after the port was
+// opened again nothing is known of the device there, and the journal says so.
+TEST_F(ReconnectTest, OpenAfterAReplugRecordsNoBeforeInTheJournal) {
+  bench.Plug("ttyUSB0", "A");
+  Choose("ttyUSB0");
+  Click(ctl::kReadButton);
+  bench.Unplug("ttyUSB0");
+  sim::Engine& b = bench.Plug("ttyUSB0", "B");
+  const fs::path file = folder / "set.ini";
+  std::ofstream(file, std::ios::binary)
+      << "[qv]\r0F440000000000000000000001\r1A440000000000000000000000\r"
+         "26440000000000000000000000\r30440000000000000000000000\r";
+  display.fileAnswers.push_back(file.string());
+  Click(ctl::kOpenButton);
+  EXPECT_EQ(b.CommandLog(), (std::vector<std::uint8_t>{'T'}));
+  ASSERT_EQ(journal.records.size(), 1u);
+  EXPECT_EQ(journal.records[0].intent.action, "Open");
+  EXPECT_TRUE(journal.records[0].intent.before.empty());
 }
 
 TEST_F(ReconnectTest, ChoosingTheDeadPortAgainOpensItAgain) {

@@ -22,6 +22,19 @@ TEST(UserGuide, FileUrlEncodesWhatAUrlCannotHold) {
             url + "home/%D0%98%D0%B2%D0%B0%D0%BD/my%20docs/a%23b%25c.html");
 }
 
+// What the message box names when the guide cannot be opened.
+TEST(UserGuide, ShownAddressIsThePathAUserRecognises) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"file:///opt/du%20vozizir/share/doc/guide.html", "/opt/du vozizir/share/doc/guide.html"},
+      {"file:///home/%D0%98%D0%B2%D0%B0%D0%BD/a%23b%25c.html", "/home/Иван/a#b%c.html"},
+      {"file:///C:/Program%20Files/du-vozizir/guide.html",
+       "C:\\Program Files\\du-vozizir\\guide.html"},
+      {"file:///tmp/odd%2", "/tmp/odd%2"},  // a cut escape stays as it is
+      {"https://example.org/guide.html", "https://example.org/guide.html"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(ShownAddress(url), shown) << url;
+}
+
 // Installed: <prefix>/bin/du-vozizir finds <prefix>/share/doc/du-vozizir;
 // in the build tree the copy beside the program; the installed place wins.
 TEST(UserGuide, FoundInstalledFirstThenBesideTheProgram) {

@@ -83,8 +83,10 @@ TEST_F(EditCycleTest, AfterAWholeReadTheEditGoesToTheDevice) {
 }
 
 // The blocks in memory are not the device's own: the program's defaults
-// before any "Read", zeros after "Reset", or a read cut short. The device must
-// then only ever receive its own blocks back.
+// before any "Read" (the port just opened), zeros after "Reset", or a read
+// cut short. The device must then only ever receive its own blocks back: a
+// "+1" on a port just opened steps the blocks read first; after "Reset" or a
+// cut read the reload replaces the local edit.
 TEST_F(EditCycleTest, UnknownBlocksAreReloadedBeforeAnythingIsWritten) {
   for (bool viaUpdating : {false, true}) {
     for (int situation = 0; situation < 3; ++situation) {
@@ -116,8 +118,16 @@ TEST_F(EditCycleTest, UnknownBlocksAreReloadedBeforeAnythingIsWritten) {
       SCOPED_TRACE(std::string(viaUpdating ? "Updating" : "+1") + ", situation " +
                    std::to_string(situation));
       ASSERT_EQ(device.AcceptedWrites().size(), 1u);
-      EXPECT_EQ(device.AcceptedWrites()[0], sim::DefaultBlocks());
       EXPECT_TRUE(d.messages.empty());
+      if (!viaUpdating && situation == 0) {
+        sim::Blocks stepped = sim::DefaultBlocks();
+        stepped[kBlockBytes + 9] += 1;  // byte 10 of block 2, as read
+        EXPECT_EQ(device.AcceptedWrites()[0], stepped);
+        EXPECT_EQ(d.Text(110), "     " + std::to_string(0x63 * 40));
+        EXPECT_EQ(b.CursorText, "     " + std::to_string(0x63 * 40));
+        continue;
+      }
+      EXPECT_EQ(device.AcceptedWrites()[0], sim::DefaultBlocks());
       if (!viaUpdating) {
         // The cell shows what the device holds, not the discarded local edit.
         EXPECT_EQ(d.Text(110), "     " + std::to_string(0x62 * 40));
@@ -160,6 +170,7 @@ TEST_F(EditCycleTest, AZeroFirstBlockFromAFileIsReloadedBeforeWriting) {
     BlockState b;
     b.Blocks = c.loaded;
     b.BlocksKnownGood = true;  // as a successful LoadParameterFile leaves it
+    l.BlocksExchangedSinceOpen = true;  // as "Open" leaves it after writing them
     b.SelectedBlock = 2;
     b.Cursor = 10;
     RecordingDisplay d;

@@ -31,7 +31,7 @@ class CliDisplay : public Display {
   // Takes no part: the capture is not read back for a clipboard.
   void SetClipboardInParts(std::size_t /*size*/,
                            const std::function<std::string_view()>& /*nextPart*/) override {}
-  void OpenUrl(const std::string& /*url*/) override {}
+  bool OpenUrl(const std::string& /*url*/) override { return false; }
   void AddPortEntry(const std::string& /*name*/) override {}
   void SelectPortEntry(int /*index*/) override {}
   std::string SelectedPortEntry() override { return {}; }

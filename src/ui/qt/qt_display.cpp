@@ -174,8 +174,8 @@ void QtDisplay::SetClipboardInParts(std::size_t size,
   QGuiApplication::clipboard()->setText(text);
 }
 
-void QtDisplay::OpenUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(FromUtf8(url)));
+bool QtDisplay::OpenUrl(const std::string& url) {
+  return QDesktopServices::openUrl(QUrl(FromUtf8(url)));
 }
 
 void QtDisplay::AddPortEntry(const std::string& name) {

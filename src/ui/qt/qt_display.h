@@ -32,7 +32,7 @@ class QtDisplay : public Display {
   void SetClipboard(const std::string& text) override;
   void SetClipboardInParts(std::size_t size,
                            const std::function<std::string_view()>& nextPart) override;
-  void OpenUrl(const std::string& url) override;
+  bool OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
   void ClearPortEntries() override;
   void SelectPortEntry(int index) override;

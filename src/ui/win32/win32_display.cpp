@@ -123,9 +123,11 @@ void Win32Display::SetClipboard(const std::string& text) {
   CloseClipboard();
 }
 
-void Win32Display::OpenUrl(const std::string& url) {
-  ShellExecuteW(window_.Handle(), L"open", Utf8ToWide(url).c_str(), nullptr, nullptr,
-                SW_SHOWMAXIMIZED);
+bool Win32Display::OpenUrl(const std::string& url) {
+  // ShellExecuteW answers a number above 32 when a handler took the address.
+  const HINSTANCE result = ShellExecuteW(window_.Handle(), L"open", Utf8ToWide(url).c_str(),
+                                         nullptr, nullptr, SW_SHOWMAXIMIZED);
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 void Win32Display::AddPortEntry(const std::string& name) {

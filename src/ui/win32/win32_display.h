@@ -29,7 +29,7 @@ class Win32Display : public Display {
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override;
   std::string AskSaveFileName(const std::string& title, const std::string& filters) override;
   void SetClipboard(const std::string& text) override;
-  void OpenUrl(const std::string& url) override;
+  bool OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
