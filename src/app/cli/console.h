@@ -3,9 +3,12 @@
 // What qvctl needs from the console and the system, one file per platform.
 namespace qv::cli {
 
-// Ctrl+C (and on Windows the console's close and break events) only raise a
+// Ctrl+C, SIGTERM and SIGHUP (on Windows the console's events) only raise a
 // flag that the command loops look at; the command then ends at the next safe
-// point, closing the port on its way out.
+// point (a capture with its file complete), closing the port on its way out.
+// Windows ends the process soon after a console is closed, maybe before that;
+// a capture's temporary file left then is removed by a capture in that
+// folder once it is a day old.
 void InstallInterruptHandler();
 bool InterruptRequested();
 // Tests raise and clear it by hand.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <csignal>
 
 #include "app/cli/console.h"
@@ -6,29 +7,33 @@ namespace qv::cli {
 
 namespace {
 
-// The one process-wide flag: a signal handler may touch nothing else.
-volatile std::sig_atomic_t interrupted = 0;
+// The one process-wide flag: a signal handler may touch nothing else, and an
+// atomic only when it needs no lock.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int) {
-  interrupted = 1;
+  interrupted.store(true);
 }
 
 }  // namespace
 
+// Ctrl+C, a kill and the terminal going away (SIGHUP) all end the command the
+// same way: a capture under way ends with its file complete, the port is
+// released, and no temporary file stays behind.
 void InstallInterruptHandler() {
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool InterruptRequested() {
-  return interrupted != 0;
+  return interrupted.load();
 }
 
 void SetInterruptRequested(bool requested) {
-  interrupted = requested ? 1 : 0;
+  interrupted.store(requested);
 }
 
 void UseUtf8Console() {}
