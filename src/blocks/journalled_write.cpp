@@ -33,6 +33,17 @@ std::vector<std::string> BlockList(const BlockTexts& blocks) {
   return {blocks.begin(), blocks.end()};
 }
 
+namespace {
+
+// Tells the user, once, that the journal could not be written; the write goes on.
+void ReportJournalFailure(Journal& journal, Display& display) {
+  if (!journal.TakeFailure().empty()) {
+    display.ShowMessage(text::kErrorTitle, text::kJournalFailed, MessageIcon::Error);
+  }
+}
+
+}  // namespace
+
 long long JournalWriteIntent(LinkState& link, Display& display, const std::string& action,
                              const std::vector<std::string>& written) {
   JournalContext& context = link.journal;
@@ -42,23 +53,22 @@ long long JournalWriteIntent(LinkState& link, Display& display, const std::strin
   long long id = context.journal->RecordIntent(
       {context.port, context.source, action, context.lastWholeRead, upper});
   context.lastEntry = id;
-  if (id == 0 && !context.journal->TakeFailure().empty()) {
-    display.ShowMessage(text::kErrorTitle, text::kJournalFailed, MessageIcon::Error);
-  }
+  ReportJournalFailure(*context.journal, display);
   return id;
 }
 
-void JournalWriteOutcome(LinkState& link, long long id, const std::vector<std::string>& after,
-                         const std::string& result) {
+void JournalWriteOutcome(LinkState& link, Display& display, long long id,
+                         const std::vector<std::string>& after, const std::string& result) {
   if (link.journal.journal == nullptr || id == 0) return;
   link.journal.journal->RecordOutcome(id, after, result);
+  ReportJournalFailure(*link.journal.journal, display);
 }
 
 bool JournalledWriteExchange(LinkState& link, const BlockTexts& blocks, Display& display,
                              Sleeper& sleeper, const std::string& action) {
   long long entry = JournalWriteIntent(link, display, action, BlockList(blocks));
   const bool sent = WriteExchange(link, blocks, display, sleeper);
-  JournalWriteOutcome(link, entry, {}, sent ? "sent, not read back" : "not sent in full");
+  JournalWriteOutcome(link, display, entry, {}, sent ? "sent, not read back" : "not sent in full");
   // Nothing read shows what the device holds now.
   link.journal.lastWholeRead.clear();
   return sent;
@@ -68,7 +78,7 @@ void JournalledSaveFlash(LinkState& link, Display& display, Sleeper& sleeper) {
   long long entry = JournalWriteIntent(link, display, "SaveFlash", {});
   SaveFlashExchange(link, display, sleeper);
   JournalWriteOutcome(
-      link, entry, {},
+      link, display, entry, {},
       link.LastReceiveCount > 0 ? "answered \"" + link.SaveReplyText + "\"" : "no answer");
 }
 

@@ -30,8 +30,9 @@ std::string OutcomeText(WriteOutcome outcome);
 long long JournalWriteIntent(LinkState& link, Display& display, const std::string& action,
                              const std::vector<std::string>& written);
 // Records how that write ended; `after` is empty when nothing whole came back.
-void JournalWriteOutcome(LinkState& link, long long id, const std::vector<std::string>& after,
-                         const std::string& result);
+// A journal that cannot take it is told as for the intent.
+void JournalWriteOutcome(LinkState& link, Display& display, long long id,
+                         const std::vector<std::string>& after, const std::string& result);
 
 // WriteExchange without a read-back ("Open"), recorded in the journal.
 // Returns what WriteExchange returns.

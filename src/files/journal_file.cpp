@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace qv {
 
@@ -49,31 +50,83 @@ int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
+  return -1;
 }
 
-// Reads the value that starts at `at`: a quoted text or a word up to a blank.
-std::string ReadValue(const std::string& line, std::size_t& at) {
-  std::string value;
-  if (at < line.size() && line[at] == '"') {
-    for (++at; at < line.size() && line[at] != '"'; ++at) {
-      if (line[at] != '\\' || at + 1 >= line.size()) {
-        value += line[at];
-      } else if (line[at + 1] == 'x' && at + 3 < line.size()) {
-        value += static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));
-        at += 3;
-      } else {
-        value += line[++at];
-      }
-    }
-    ++at;  // the closing quote
-    return value;
-  }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The word that starts at `at`, up to a blank or the line's end.
+std::string ReadWord(const std::string& line, std::size_t& at) {
   std::size_t end = line.find(' ', at);
   if (end == std::string::npos) end = line.size();
-  value = line.substr(at, end - at);
+  std::string word = line.substr(at, end - at);
   at = end;
-  return value;
+  return word;
+}
+
+// A quoted text as Quoted writes it, from `at` past its closing quote; false
+// when it is not one (a line cut inside it, a raw byte Quoted would escape).
+bool ReadQuoted(const std::string& line, std::size_t& at, std::string& value) {
+  if (at >= line.size() || line[at] != '"') return false;
+  for (++at; at < line.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(line[at]);
+    if (c == '"') {
+      ++at;
+      return true;
+    }
+    if (c < 0x20 || c > 0x7E) return false;
+    if (c != '\\') {
+      value += static_cast<char>(c);
+    } else if (at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) {
+      value += line[++at];
+    } else if (at + 3 < line.size() && line[at + 1] == 'x' && HexValue(line[at + 2]) >= 0 &&
+               HexValue(line[at + 3]) >= 0) {
+      value += static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));
+      at += 3;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// "none" or the device's four blocks of 26 hex digits, as BlockField writes them.
+bool ValidBlockField(const std::string& field) {
+  if (field == "none") return true;
+  const std::vector<std::string> blocks = SplitBlocks(field);
+  if (blocks.size() != 4) return false;
+  for (const std::string& block : blocks) {
+    if (block.size() != 26) return false;
+    for (char c : block) {
+      if (HexValue(c) < 0) return false;
+    }
+  }
+  return true;
+}
+
+// "2026-12-13T04:01:02Z", as UtcTimeNow writes it.
+bool ValidTime(const std::string& time) {
+  constexpr char kForm[] = "dddd-dd-ddTdd:dd:ddZ";
+  if (time.size() != sizeof kForm - 1) return false;
+  for (std::size_t k = 0; k < time.size(); ++k) {
+    if (kForm[k] == 'd' ? !IsDigit(time[k]) : time[k] != kForm[k]) return false;
+  }
+  return true;
+}
+
+// The id after '#': 1 to the largest long long, no leading zero.
+bool ReadId(const std::string& line, std::size_t& at, long long& id) {
+  if (at >= line.size() || !IsDigit(line[at]) || line[at] == '0') return false;
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  id = 0;
+  for (; at < line.size() && IsDigit(line[at]); ++at) {
+    const int digit = line[at] - '0';
+    if (id > (kMax - digit) / 10) return false;
+    id = id * 10 + digit;
+  }
+  return true;
 }
 
 struct ParsedLine {
@@ -83,26 +136,43 @@ struct ParsedLine {
   std::vector<std::pair<std::string, std::string>> fields;
 };
 
+struct FieldForm {
+  const char* key;
+  bool quoted;  // else blocks
+};
+constexpr FieldForm kIntentFields[] = {
+    {"port", true}, {"source", true}, {"action", true}, {"before", false}, {"written", false}};
+constexpr FieldForm kOutcomeFields[] = {{"after", false}, {"result", true}};
+
+// Reads " key=value" for each field of the kind, in the order the writer
+// writes them, to the line's end.
+template <std::size_t N>
+bool ReadFields(const std::string& line, std::size_t at, const FieldForm (&forms)[N],
+                ParsedLine& parsed) {
+  for (const FieldForm& form : forms) {
+    const std::string head = std::string(" ") + form.key + "=";
+    if (line.compare(at, head.size(), head) != 0) return false;
+    at += head.size();
+    std::string value;
+    if (form.quoted ? !ReadQuoted(line, at, value) : !ValidBlockField(value = ReadWord(line, at))) {
+      return false;
+    }
+    parsed.fields.emplace_back(form.key, value);
+  }
+  return at == line.size();
+}
+
+// True when `line` is a whole record as IntentLine or OutcomeLine writes it.
 bool ParseLine(const std::string& line, ParsedLine& parsed) {
-  if (line.size() < 2 || line[0] != '#') return false;
   std::size_t at = 1;
-  while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
-    parsed.id = parsed.id * 10 + (line[at++] - '0');
-  }
-  if (parsed.id == 0 || at >= line.size() || line[at] != ' ') return false;
-  ++at;
-  parsed.time = ReadValue(line, at);
-  if (at < line.size()) ++at;
-  parsed.kind = ReadValue(line, at);
-  while (at < line.size()) {
-    ++at;  // the blank
-    std::size_t equals = line.find('=', at);
-    if (equals == std::string::npos) return false;
-    std::string key = line.substr(at, equals - at);
-    at = equals + 1;
-    parsed.fields.emplace_back(key, ReadValue(line, at));
-  }
-  return parsed.kind == "intent" || parsed.kind == "outcome";
+  if (line.empty() || line[0] != '#' || !ReadId(line, at, parsed.id)) return false;
+  if (at >= line.size() || line[at++] != ' ') return false;
+  parsed.time = ReadWord(line, at);
+  if (!ValidTime(parsed.time) || at >= line.size() || line[at++] != ' ') return false;
+  parsed.kind = ReadWord(line, at);
+  if (parsed.kind == "intent") return ReadFields(line, at, kIntentFields, parsed);
+  if (parsed.kind == "outcome") return ReadFields(line, at, kOutcomeFields, parsed);
+  return false;
 }
 
 void ApplyField(JournalEntry& entry, const std::string& key, const std::string& value) {
@@ -115,6 +185,7 @@ void ApplyField(JournalEntry& entry, const std::string& key, const std::string& 
   if (key == "result") entry.result = value;
 }
 
+// The lines of `text`; a last line without its line end counts.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t from = 0;
@@ -126,6 +197,25 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   return lines;
 }
+
+void AddRecord(std::vector<JournalEntry>& entries, const ParsedLine& parsed) {
+  if (parsed.kind == "intent") {
+    entries.push_back({});
+    entries.back().id = parsed.id;
+    entries.back().time = parsed.time;
+    for (const auto& [key, value] : parsed.fields) ApplyField(entries.back(), key, value);
+    return;
+  }
+  // The outcome belongs to the latest intent with its id.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (entry->id != parsed.id) continue;
+    for (const auto& [key, value] : parsed.fields) ApplyField(*entry, key, value);
+    entry->finished = true;
+    break;
+  }
+}
+
+constexpr std::size_t kFirstTailBytes = 64 * 1024;  // holds the last id many times over
 
 }  // namespace
 
@@ -141,37 +231,54 @@ std::string OutcomeLine(long long id, const std::string& time,
          " result=" + Quoted(result);
 }
 
-long long LastJournalId(const std::string& tail) {
+long long LastJournalId(const std::string& tail, bool fromStart) {
+  std::vector<std::string> lines = Lines(tail);
+  if (!fromStart && !lines.empty()) lines.erase(lines.begin());
   long long last = 0;
-  for (const std::string& line : Lines(tail)) {
+  for (const std::string& line : lines) {
     ParsedLine parsed;
     if (ParseLine(line, parsed) && parsed.id > last) last = parsed.id;
   }
   return last;
 }
 
-std::vector<JournalEntry> ParseJournal(const std::string& text) {
-  std::vector<JournalEntry> entries;
-  for (const std::string& line : Lines(text)) {
+JournalContents ReadJournalText(const std::string& text) {
+  JournalContents contents;
+  const std::vector<std::string> lines = Lines(text);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
     ParsedLine parsed;
-    if (!ParseLine(line, parsed)) continue;
-    if (parsed.kind == "intent") {
-      entries.push_back({});
-      entries.back().id = parsed.id;
-      entries.back().time = parsed.time;
-      for (const auto& [key, value] : parsed.fields) ApplyField(entries.back(), key, value);
-      continue;
-    }
-    // The outcome belongs to the latest intent with its id.
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-      if (entry->id != parsed.id) continue;
-      for (const auto& [key, value] : parsed.fields) ApplyField(*entry, key, value);
-      entry->finished = true;
-      break;
+    if (ParseLine(lines[k], parsed)) {
+      AddRecord(contents.entries, parsed);
+    } else {
+      contents.damagedLines.push_back(k + 1);
     }
   }
-  return entries;
+  return contents;
 }
+
+std::vector<JournalEntry> ParseJournal(const std::string& text) {
+  return ReadJournalText(text).entries;
+}
+
+namespace journalio {
+
+bool FindJournalEnd(long long size, const ReadAt& readAt, JournalEnd& end) {
+  end = {};
+  // Twice as far back each round: a long damaged stretch is read about twice
+  // at most, a sound journal only at its end.
+  for (std::size_t window = kFirstTailBytes;; window *= 2) {
+    const long long from =
+        size > static_cast<long long>(window) ? size - static_cast<long long>(window) : 0;
+    std::string tail;
+    if (!readAt(from, static_cast<std::size_t>(size - from), tail)) return false;
+    if (tail.size() != static_cast<std::size_t>(size - from)) return false;
+    if (!tail.empty()) end.endsWithLineEnd = tail.back() == '\n';
+    end.lastId = LastJournalId(tail, from == 0);
+    if (end.lastId > 0 || from == 0) return true;
+  }
+}
+
+}  // namespace journalio
 
 std::string UtcTimeNow() {
   using namespace std::chrono;
@@ -193,7 +300,11 @@ long long FileJournal::RecordIntent(const JournalIntent& intent) {
   std::string error;
   bool written = journalio::AppendLocked(
       path_,
-      [&](long long lastId) {
+      [&](long long lastId, std::string& refusal) -> std::string {
+        if (lastId == std::numeric_limits<long long>::max()) {
+          refusal = "no id is left after #" + std::to_string(lastId) + " in " + path_;
+          return "";
+        }
         id = lastId + 1;
         return IntentLine(id, UtcTimeNow(), intent);
       },
@@ -211,7 +322,9 @@ void FileJournal::RecordOutcome(long long id, const std::vector<std::string>& af
   std::lock_guard<std::mutex> hold(mutex_);
   std::string error;
   if (!journalio::AppendLocked(
-          path_, [&](long long) { return OutcomeLine(id, UtcTimeNow(), after, result); }, error)) {
+          path_,
+          [&](long long, std::string&) { return OutcomeLine(id, UtcTimeNow(), after, result); },
+          error)) {
     Fail(error);
   }
 }

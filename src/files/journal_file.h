@@ -58,8 +58,16 @@ struct JournalEntry {
   bool finished = false;  // an outcome was recorded
 };
 
-// The entries of a journal text, in the order of their intents. Lines that do
-// not parse are skipped.
+// A journal text as read: its entries in the order of their intents, and the
+// lines that are not whole records (a line cut short by a crash or a full
+// disk, bytes that are no record, an id that does not parse or is out of
+// range), which are skipped.
+struct JournalContents {
+  std::vector<JournalEntry> entries;
+  std::vector<std::size_t> damagedLines;  // numbered from 1
+};
+JournalContents ReadJournalText(const std::string& text);
+// Just the entries of ReadJournalText.
 std::vector<JournalEntry> ParseJournal(const std::string& text);
 
 // The two lines of a write (without line end), as FileJournal writes them.
@@ -67,8 +75,10 @@ std::string IntentLine(long long id, const std::string& time, const JournalInten
 std::string OutcomeLine(long long id, const std::string& time,
                         const std::vector<std::string>& after, const std::string& result);
 
-// The largest id among the lines of `tail` (the end of a journal); 0 when none.
-long long LastJournalId(const std::string& tail);
+// The largest id among the whole records of `tail`, the end of a journal; 0
+// when none. Unless `fromStart` (the tail is the whole file), its first line
+// may be the cut end of a longer one and is not looked at.
+long long LastJournalId(const std::string& tail, bool fromStart);
 
 // The current time as "2026-12-13T04:01:02Z".
 std::string UtcTimeNow();
@@ -79,12 +89,26 @@ std::string UtcTimeNow();
 std::string DefaultJournalPath();
 
 namespace journalio {
-// Appends the line that `compose` makes from the last id in the file, under an
-// exclusive lock of the file, and flushes it to the disk before returning.
-// Creates the folder and the file when missing. False with `error` set on
-// failure; nothing is appended then.
-bool AppendLocked(const std::string& path,
-                  const std::function<std::string(long long lastId)>& compose, std::string& error);
+// Makes the line to append from the last id in the file; "" with `error` set
+// refuses the append.
+using ComposeLine = std::function<std::string(long long lastId, std::string& error)>;
+// Appends the line that `compose` makes, under an exclusive lock of the file,
+// on a line of its own (after a line end when the file's last line was cut
+// short), and flushes it to the disk before returning. Creates the folder and
+// the file when missing. False with `error` set on failure; the file is cut
+// back to its old length then.
+bool AppendLocked(const std::string& path, const ComposeLine& compose, std::string& error);
+
+// What an append needs from the end of a journal of `size` bytes.
+struct JournalEnd {
+  long long lastId = 0;
+  bool endsWithLineEnd = true;  // also for an empty file
+};
+// Reads `count` bytes from `from` into `bytes`; false when they cannot be read.
+using ReadAt = std::function<bool(long long from, std::size_t count, std::string& bytes)>;
+// Reads the journal backwards through `readAt` until a whole record is found
+// or the file is read whole. False when a read fails.
+bool FindJournalEnd(long long size, const ReadAt& readAt, JournalEnd& end);
 // The whole journal text; false when it cannot be read ("" and true when it
 // does not exist yet).
 bool ReadJournal(const std::string& path, std::string& text, std::string& error);

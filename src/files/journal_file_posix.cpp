@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr off_t kTailBytes = 64 * 1024;  // holds the last id many times over
-
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -37,14 +35,16 @@ bool MakeFolders(const std::string& path, std::string& error) {
   return true;
 }
 
-std::string ReadTail(int fd) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return "";
-  off_t from = info.st_size > kTailBytes ? info.st_size - kTailBytes : 0;
-  std::string tail(static_cast<std::size_t>(info.st_size - from), '\0');
-  ssize_t got = pread(fd, tail.data(), tail.size(), from);
-  tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return tail;
+bool ReadAt(int fd, long long from, std::size_t count, std::string& bytes) {
+  bytes.assign(count, '\0');
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(from) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -56,6 +56,33 @@ bool WriteAll(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Appends to the locked journal; on a failed write the file is cut back to
+// where it ended, so no part of the line stays behind.
+bool AppendUnderLock(int fd, const std::string& path, const journalio::ComposeLine& compose,
+                     std::string& error) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = Reason("cannot read", path);
+    return false;
+  }
+  journalio::JournalEnd end;
+  const auto readAt = [fd](long long from, std::size_t count, std::string& bytes) {
+    return ReadAt(fd, from, count, bytes);
+  };
+  if (!journalio::FindJournalEnd(info.st_size, readAt, end)) {
+    error = Reason("cannot read", path);
+    return false;
+  }
+  std::string line = compose(end.lastId, error);
+  if (line.empty()) return false;
+  // A line cut short by a crash keeps its own line: the record starts afresh.
+  line = (end.endsWithLineEnd ? "" : "\n") + line + "\n";
+  if (WriteAll(fd, line) && fsync(fd) == 0) return true;
+  error = Reason("cannot write", path);
+  if (ftruncate(fd, info.st_size) == 0) fsync(fd);
+  return false;
 }
 
 }  // namespace
@@ -72,8 +99,7 @@ std::string DefaultJournalPath() {
 
 namespace journalio {
 
-bool AppendLocked(const std::string& path,
-                  const std::function<std::string(long long lastId)>& compose, std::string& error) {
+bool AppendLocked(const std::string& path, const ComposeLine& compose, std::string& error) {
   if (path.empty()) {
     error = "no folder for the journal (HOME is not set)";
     return false;
@@ -85,14 +111,9 @@ bool AppendLocked(const std::string& path,
     error = Reason("cannot open", path);
     return false;
   }
-  bool ok = false;
-  if (flock(fd, LOCK_EX) != 0) {
-    error = Reason("cannot lock", path);
-  } else {
-    const std::string line = compose(LastJournalId(ReadTail(fd))) + "\n";
-    ok = WriteAll(fd, line) && fsync(fd) == 0;
-    if (!ok) error = Reason("cannot write", path);
-  }
+  bool ok = flock(fd, LOCK_EX) == 0;
+  if (!ok) error = Reason("cannot lock", path);
+  if (ok) ok = AppendUnderLock(fd, path, compose, error);
   close(fd);  // also releases the lock
   return ok;
 }

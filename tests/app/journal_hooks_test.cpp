@@ -122,10 +122,12 @@ TEST_F(JournalHooksTest, AnOutcomeTheJournalCannotTakeIsReportedOnceAndTheWrites
   journal.failingOutcomes = true;
   app->HandleControl(ctl::kReadButton);
   app->HandleControl(ctl::kUpdatingButton);
-  app->HandleControl(ctl::kSaveFlashButton);
+  // Told with the write whose outcome was lost, not at some later write.
   ASSERT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(display.messages[0].icon, MessageIcon::Error);
   EXPECT_TRUE(journal.told);
+  app->HandleControl(ctl::kSaveFlashButton);
+  EXPECT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(journal.records.size(), 2u);  // both intents
   EXPECT_EQ(engine.AcceptedWrites().size(), 1u);
   EXPECT_EQ(engine.CommandLog().back(), sim::kFlashCommand);

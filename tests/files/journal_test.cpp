@@ -1,43 +1,23 @@
-// The journal file: its lines, ids shared by concurrent writers, and a
-// journal that cannot be written.
+// The journal file: its lines, a journal that cannot be written, and
+// journals damaged by a crash, a full disk or stray bytes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <algorithm>
+#include <limits>
 
 #include "files/journal_file.h"
+#include "files/journal_fixture.h"
 
 namespace qv {
 namespace {
 
+using test::BlocksFor;
+using test::JournalFileTest;
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kBlocksA{"0F441020302818405060086432", "1A441222322A1A4252620A6634",
-                                        "26441424342C1C4454640C6836", "30441626362E1E4656660E6A38"};
-
-class JournalFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("qv-journal-test-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path() const { return (folder / "state" / "journal").string(); }
-  std::string Text() const {
-    std::string text, error;
-    EXPECT_TRUE(journalio::ReadJournal(Path(), text, error)) << error;
-    return text;
-  }
-  fs::path folder;
-};
 
 TEST_F(JournalFileTest, AWriteIsTwoLinesThatReadBackAsOneEntry) {
   FileJournal journal(Path());
-  JournalIntent intent{"/dev/pts/4", "qvctl", "write \"set\".ini", kBlocksA, kBlocksA};
+  JournalIntent intent{"/dev/pts/4", "qvctl", "write \"set\".ini", BlocksFor(0), BlocksFor(0)};
   intent.written[1] = "1A441222322A1A4252630A6634";
   long long id = journal.RecordIntent(intent);
   ASSERT_EQ(id, 1);
@@ -58,7 +38,7 @@ TEST_F(JournalFileTest, AWriteIsTwoLinesThatReadBackAsOneEntry) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].port, "/dev/pts/4");
   EXPECT_EQ(entries[0].action, "write \"set\".ini");
-  EXPECT_EQ(entries[0].before, kBlocksA);
+  EXPECT_EQ(entries[0].before, BlocksFor(0));
   EXPECT_EQ(entries[0].written, intent.written);
   EXPECT_EQ(entries[0].after, intent.written);
   EXPECT_EQ(entries[0].result, "answered \"Flash\xC0\"");
@@ -68,92 +48,124 @@ TEST_F(JournalFileTest, AWriteIsTwoLinesThatReadBackAsOneEntry) {
   EXPECT_EQ(journal.TakeFailure(), "");
 }
 
-TEST_F(JournalFileTest, IdsStayUniqueWithWritersInSeveralProcesses) {
-  constexpr int kWriters = 4;
-  constexpr int kWrites = 25;
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FileJournal journal(Path());
-      for (int k = 0; k < kWrites; ++k) {
-        long long id =
-            journal.RecordIntent({"p" + std::to_string(w), "qvctl", "write", {}, kBlocksA});
-        if (id == 0) _exit(1);
-        journal.RecordOutcome(id, kBlocksA, "ok");
-      }
-      _exit(0);
-    }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  std::set<long long> ids;
-  for (const JournalEntry& e : ParseJournal(Text())) {
-    EXPECT_TRUE(e.finished) << e.id;
-    ids.insert(e.id);
-  }
-  EXPECT_EQ(ids.size(), static_cast<size_t>(kWriters * kWrites));
-  EXPECT_EQ(*ids.rbegin(), kWriters * kWrites);
-}
-
 TEST_F(JournalFileTest, AJournalThatCannotBeWrittenIsReportedOnceAndNeverThrows) {
   fs::create_directories(folder);
   std::ofstream(folder / "state") << "a file where the folder should be";
   FileJournal journal(Path());
-  EXPECT_EQ(journal.RecordIntent({"COM3", "window", "Open", {}, kBlocksA}), 0);
+  EXPECT_EQ(journal.RecordIntent({"COM3", "window", "Open", {}, BlocksFor(0)}), 0);
   journal.RecordOutcome(0, {}, "sent");
   EXPECT_NE(journal.TakeFailure(), "");
-  EXPECT_EQ(journal.RecordIntent({"COM3", "window", "Open", {}, kBlocksA}), 0);
+  EXPECT_EQ(journal.RecordIntent({"COM3", "window", "Open", {}, BlocksFor(0)}), 0);
   EXPECT_EQ(journal.TakeFailure(), "");  // told once
   EXPECT_NE(journal.LastError().find("state"), std::string::npos);
 }
 
-TEST_F(JournalFileTest, TheJournalIsNeverWrittenThroughASymbolicLink) {
-  fs::create_directories(folder / "state");
-  std::ofstream(folder / "elsewhere") << "";
-  fs::create_symlink(folder / "elsewhere", Path());
-  FileJournal journal(Path());
-  EXPECT_EQ(journal.RecordIntent({"COM3", "window", "Open", {}, kBlocksA}), 0);
-  EXPECT_EQ(fs::file_size(folder / "elsewhere"), 0u);
+constexpr char kTime[] = "2026-12-13T04:01:02Z";
+
+// Write `n` as a FileJournal records it: the device held BlocksFor(n) before
+// and BlocksFor(n + 1) after.
+std::string Intent(long long n) {
+  return IntentLine(n, kTime, {"COM3", "qvctl", "write", BlocksFor(int(n)), BlocksFor(int(n) + 1)});
+}
+std::string Outcome(long long n) {
+  return OutcomeLine(n, kTime, BlocksFor(int(n) + 1), "ok");
+}
+std::string Whole(long long n) {
+  return Intent(n) + "\n" + Outcome(n) + "\n";
+}
+std::string Cut(const std::string& line, std::size_t keep) {
+  return line.substr(0, keep);
 }
 
-TEST(JournalLocation, StateFolderByEnvironment) {
+TEST_F(JournalFileTest, ADamagedJournalKeepsEveryWholeEntryAndTakesTheNextWrite) {
+  struct Listed {
+    long long id;
+    bool finished;
+  };
   struct Case {
-    const char* qvState;
-    const char* xdg;
-    const char* home;
-    const char* path;
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> damaged;
+    std::vector<Listed> listed;
+    long long next;
   };
+  std::string huge = Intent(7);
+  huge.replace(1, 1, "99999999999999999999");  // past the largest long long
   const Case cases[] = {
-      {"/q", "/x", "/h", "/q/journal"},
-      {nullptr, "/x", "/h", "/x/du-vozizir/journal"},
-      {nullptr, nullptr, "/h", "/h/.local/state/du-vozizir/journal"},
-      {nullptr, "relative", "/h", "/h/.local/state/du-vozizir/journal"},
+      {"torn last line",
+       Whole(1) + Intent(2) + "\n" + Cut(Outcome(2), 60),
+       {4},
+       {{1, true}, {2, false}},
+       3},
+      {"torn intent at the end",
+       Whole(1) + Cut(Intent(2), Intent(2).size() - 9),
+       {3},
+       {{1, true}},
+       2},
+      {"torn line in the middle",
+       Intent(1) + "\n" + Cut(Outcome(1), 70) + "\n" + Whole(2),
+       {2},
+       {{1, false}, {2, true}},
+       3},
+      {"glued on a torn line",
+       Intent(1) + "\n" + Cut(Outcome(1), 40) + Whole(2),
+       {2},
+       {{1, false}},
+       3},
+      {"garbage bytes",
+       Whole(1) + std::string("\0\xFF#1 \x7F", 6) + "\n" + Whole(2),
+       {3},
+       {{1, true}, {2, true}},
+       3},
+      {"an empty line", Whole(1) + "\n" + Whole(2), {3}, {{1, true}, {2, true}}, 3},
+      {"a 10 MB line",
+       Whole(1) + Whole(2) + Cut(Intent(3), 60) + std::string(10 << 20, 'x') + "\n",
+       {5},
+       {{1, true}, {2, true}},
+       3},
+      {"an id out of range", Whole(1) + Whole(2) + huge + "\n", {5}, {{1, true}, {2, true}}, 3},
   };
-  const char* names[] = {"QV_STATE_DIR", "XDG_STATE_HOME", "HOME"};
-  std::vector<std::string> saved;
-  for (const char* name : names) saved.push_back(getenv(name) ? getenv(name) : "");
   for (const Case& c : cases) {
-    const char* values[] = {c.qvState, c.xdg, c.home};
-    for (int k = 0; k < 3; ++k) {
-      if (values[k] != nullptr)
-        setenv(names[k], values[k], 1);
-      else
-        unsetenv(names[k]);
+    SCOPED_TRACE(c.what);
+    SetText(c.text);
+    FileJournal journal(Path());
+    const long long id =
+        journal.RecordIntent({"COM3", "qvctl", "write", BlocksFor(int(c.next)), BlocksFor(0)});
+    EXPECT_EQ(id, c.next) << journal.LastError();
+
+    const JournalContents read = ReadJournalText(Text());
+    EXPECT_EQ(read.damagedLines, c.damaged);
+    std::vector<Listed> expected = c.listed;
+    expected.push_back({c.next, false});
+    EXPECT_EQ(read.entries.size(), expected.size());
+    if (read.entries.size() != expected.size()) continue;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const JournalEntry& entry = read.entries[k];
+      EXPECT_EQ(entry.id, expected[k].id);
+      EXPECT_EQ(entry.finished, expected[k].finished) << entry.id;
+      // What `qvctl restore` writes back, and what the device held after.
+      EXPECT_EQ(entry.before, BlocksFor(int(expected[k].id))) << entry.id;
+      if (entry.finished) {
+        EXPECT_EQ(entry.after, BlocksFor(int(entry.id) + 1)) << entry.id;
+      }
     }
-    EXPECT_EQ(DefaultJournalPath(), c.path);
   }
-  for (int k = 0; k < 3; ++k) {
-    if (saved[static_cast<size_t>(k)].empty())
-      unsetenv(names[k]);
-    else
-      setenv(names[k], saved[static_cast<size_t>(k)].c_str(), 1);
-  }
+}
+
+TEST_F(JournalFileTest, IdsEndAtTheLargestLongLong) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  const std::string last =
+      IntentLine(kMax - 1, kTime, {"COM3", "qvctl", "write", {}, BlocksFor(0)});
+  SetText(last + "\n");
+  FileJournal journal(Path());
+  EXPECT_EQ(journal.RecordIntent({"COM3", "qvctl", "write", {}, BlocksFor(0)}), kMax);
+  EXPECT_EQ(journal.TakeFailure(), "");
+
+  const std::string full = Text();
+  EXPECT_EQ(journal.RecordIntent({"COM3", "qvctl", "write", {}, BlocksFor(0)}), 0);
+  EXPECT_NE(journal.TakeFailure(), "");
+  EXPECT_EQ(Text(), full);  // nothing appended
+  EXPECT_EQ(ReadJournalText(full).entries.back().id, kMax);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 namespace qv::test {
 
-// A journal that keeps its records in memory; `failing` makes every record fail.
+// A journal that keeps its records in memory; `failing` makes every record
+// fail, `failingOutcomes` only the outcomes (a disk that fills up mid-write).
 class RecordingJournal : public Journal {
  public:
   struct Record {
@@ -27,6 +28,10 @@ class RecordingJournal : public Journal {
   }
   void RecordOutcome(long long id, const std::vector<std::string>& after,
                      const std::string& result) override {
+    if (failingOutcomes) {
+      failure = "disk full";
+      return;
+    }
     Record& r = records.at(static_cast<size_t>(id - 1));
     r.after = after;
     r.result = result;
@@ -40,6 +45,7 @@ class RecordingJournal : public Journal {
 
   std::vector<Record> records;
   bool failing = false;
+  bool failingOutcomes = false;
   std::string failure;
   bool told = false;
 };

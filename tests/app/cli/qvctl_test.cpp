@@ -14,6 +14,7 @@
 
 #include "app/cli/cli_display.h"
 #include "app/cli/console.h"
+#include "files/file_size_limit.h"
 #include "files/journal_file.h"
 #include "files/param_file.h"
 #include "link/serial_port.h"
@@ -295,6 +296,51 @@ TEST_F(QvctlTest, AJournalThatCannotBeWrittenIsReportedAndTheWriteGoesOn) {
   const std::string note = "the service journal cannot be written";
   ASSERT_NE(step.err.find(note), std::string::npos) << step.err;
   EXPECT_EQ(step.err.find(note), step.err.rfind(note));  // once
+}
+
+TEST_F(QvctlTest, AJournalWithATornLineIsListedAndRestoredWhole) {
+  std::vector<std::string> earlier = BlockTexts(device.engine());
+  earlier[1] = "1A441222322A1A4252640A6634";
+  const std::string time = UtcTimeNow();
+  const JournalIntent first{port, "qvctl", "write", earlier, BlockTexts(device.engine())};
+  const std::string torn = OutcomeLine(2, time, earlier, "ok").substr(0, 50);
+  fs::create_directories(folder / "state");
+  std::ofstream(In("state/journal"), std::ios::binary)
+      << IntentLine(1, time, first) << "\n"
+      << OutcomeLine(1, time, first.written, "ok") << "\n"
+      << IntentLine(2, time, {port, "qvctl", "write", {}, earlier}) << "\n"
+      << torn;
+
+  Result restore = Qvctl({"restore", port, "1"});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(BlockTexts(device.engine()), earlier);
+
+  Result listing = Qvctl({"journal", "--json"});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.out.rfind("{\"damaged_lines\":[4]}\n", 0), 0u) << listing.out;
+  EXPECT_EQ(std::count(listing.err.begin(), listing.err.end(), '\n'), 1) << listing.err;
+  EXPECT_NE(listing.out.find(R"({"id":3,)"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find(R"("action":"restore #1")"), std::string::npos);
+}
+
+TEST_F(QvctlTest, AnOutcomeTheJournalCannotTakeIsReportedAndTheStatusStays) {
+  const std::vector<std::string> blocks = BlockTexts(device.engine());
+  const std::string intent =
+      IntentLine(1, UtcTimeNow(), {port, "qvctl", "+1 row 2 U_8", blocks, blocks});
+  Result step;
+  {
+    // The disk fills up after the intent: a part of the outcome fits.
+    test::FileSizeLimit limit(intent.size() + 1 + 20);
+    ASSERT_TRUE(limit.Active());
+    step = Qvctl({"step", port, "2", "U_8", "+1"});
+  }
+  EXPECT_EQ(step.status, 0) << step.err;
+  EXPECT_EQ(device.engine().AcceptedWrites().size(), 1u);
+  const std::string path = In("state/journal");
+  ASSERT_NE(step.err.find(path), std::string::npos) << step.err;
+  EXPECT_EQ(step.err.find(path), step.err.rfind(path));  // once
+  ASSERT_EQ(Journal().size(), 1u);
+  EXPECT_FALSE(Journal()[0].finished);
 }
 
 TEST_F(QvctlTest, AnUnpluggedDeviceIsWaitedForWithinWait) {
