@@ -67,13 +67,17 @@ std::string DecrementPair(std::string_view block, int i) {
   return ReplacePair(block, i, UpperHex(v));
 }
 
-std::string ValueText(const BlockState& state, int b, int i) {
+int ValueNumber(const BlockState& state, int b, int i) {
   int v = PairValue(Block(state, b), i);
   bool firstPair = b <= 2;
   if (i == 12) v *= firstPair ? state.dUz12 : state.dUz34;
   if (i == 13) v *= firstPair ? state.dIz12 : state.dIz34;
   if (i == 10) v *= 40;
-  return "     " + std::to_string(v);
+  return v;
+}
+
+std::string ValueText(const BlockState& state, int b, int i) {
+  return "     " + std::to_string(ValueNumber(state, b, i));
 }
 
 void RefreshValueDisplays(const BlockState& state, Display& display) {

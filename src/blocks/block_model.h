@@ -32,6 +32,8 @@ std::string DecrementPair(std::string_view block, int i);
 // What the adjustment grid shows for byte i of block b: five blanks, then the
 // byte, scaled for f_7 and by the step registers for Uz_9 and Iz_A.
 std::string ValueText(const BlockState& state, int b, int i);
+// The number ValueText shows.
+int ValueNumber(const BlockState& state, int b, int i);
 // Writes ValueText of bytes 3..13 of all four blocks into controls 92..135.
 void RefreshValueDisplays(const BlockState& state, Display& display);
 

@@ -54,9 +54,9 @@ TEST(SystemConsole, NamesAreResolvedBeforeTheyAreJudged) {
   ASSERT_EQ(unlockpt(master), 0);
   const std::string pty = ptsname(master);
 
-  for (const std::string& name : {std::string("/dev/console"), std::string("/dev/./console"),
-                                  std::string("/dev/../dev/tty"), std::string("tty1"),
-                                  (folder / "ttyUSB7").string(), (folder / "serial0").string()}) {
+  for (const std::string& name :
+       {std::string("/dev/console"), std::string("/dev/./console"), std::string("/dev/../dev/tty"),
+        std::string("tty1"), (folder / "ttyUSB7").string(), (folder / "serial0").string()}) {
     EXPECT_EQ(RefusalOf(name), PortRefusal::SystemConsole) << name;
   }
   EXPECT_EQ(RefusalOf(pty), PortRefusal::None) << pty;

@@ -24,6 +24,8 @@ using PortWork = std::function<void(Session&)>;
 // failure on one port does not stop the others. Prints each port's result in
 // the order given and returns the highest status.
 int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const PortWork& work);
+// Whether a port is given twice; explains it as wrong use when it is.
+bool RepeatedPort(const Run& run, const std::vector<std::string>& ports);
 
 int Ports(const Run& run);
 int Read(const Run& run);

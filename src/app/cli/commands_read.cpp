@@ -1,4 +1,5 @@
 // The commands that only read: ports, read, verify, watch, journal.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "app/cli/qvctl.h"
 #include "app/cli/report.h"
 #include "app/port_candidates.h"
+#include "files/file_io.h"
 #include "files/param_file.h"
 
 namespace qv::cli {
@@ -41,6 +43,10 @@ std::string BlocksLine(const std::vector<std::string>& blocks) {
   return line;
 }
 
+std::size_t PortIndex(const std::vector<std::string>& ports, const std::string& port) {
+  return static_cast<std::size_t>(std::find(ports.begin(), ports.end(), port) - ports.begin());
+}
+
 const char kInterruptedWrite[] =
     "INTERRUPTED: no outcome was recorded, the program ended during this write (or is still "
     "writing); the device may hold either state, check it with `qvctl verify`";
@@ -66,24 +72,46 @@ int Ports(const Run& run) {
   return kDone;
 }
 
+// The files -o names, one per port, each checked to be one that can be
+// written, before any port is opened. Explains a refusal (status 2).
+bool OutputFilesReady(const Run& run, const std::vector<std::string>& ports,
+                      std::vector<std::string>& files) {
+  const OutputFiles planned = OutputFilesFor(run.options.outFile, ports);
+  if (planned.clash) {
+    run.err << "qvctl: " << ports[planned.first] << " and " << ports[planned.second]
+            << " would be saved to the same file; read them with an -o each\n";
+    return false;
+  }
+  for (const std::string& file : planned.files) {
+    fileio::FileReplacement trial;
+    if (!trial.Begin(file, fileio::LinkRule::Follow)) {
+      run.err << "qvctl: " << file
+              << ": cannot be saved there (the folder must exist and be writable, and a file of "
+                 "that name one this user may write); no device was read\n";
+      return false;
+    }
+  }
+  files = planned.files;
+  return true;
+}
+
 int Read(const Run& run) {
   const std::vector<std::string>& ports = run.options.operands;
   if (ports.empty()) return WrongUse(run, "read needs at least one PORT");
+  if (RepeatedPort(run, ports)) return kWrongUse;
+  std::vector<std::string> files(ports.size());
+  if (!run.options.outFile.empty() && !OutputFilesReady(run, ports, files)) return kWrongUse;
   return RunOnPorts(run, ports, [&](Session& s) {
-    const bool whole = ReadDevice(s);
+    // A read that failed is explained by ReadDevice: no grid of zeros follows.
+    if (!ReadDevice(s)) return;
     s.out << (run.options.json ? ReadJson(s).Str() + "\n" : ReadText(s));
-    if (run.options.outFile.empty()) return;
-    if (!whole) {
-      s.Fail(kNoDevice, "no parameter file written: the answer was not whole");
-      return;
-    }
-    const std::string file = OutputFileFor(run.options.outFile, s.port, ports.size() > 1);
+    const std::string& file = files[PortIndex(ports, s.port)];
+    if (file.empty()) return;
     if (SaveParameterFile(file, s.blocks, ParamFileState{}, s.display)) {
       if (!run.options.json) s.out << "saved to " << file << "\n";
-    } else {
-      s.err << "qvctl: " << file << ":\n";
     }
-    s.ReportMessages();
+    for (const CliDisplay::Failure& f : s.display.TakeFailures(s.journal->LastError()))
+      s.Fail(f.status, file + ": " + f.english, f.window);
   });
 }
 
@@ -94,13 +122,12 @@ int Verify(const Run& run) {
   if (!LoadFile(run, operands.back(), file)) return kWrongUse;
   std::vector<std::string> ports(operands.begin(), operands.end() - 1);
   return RunOnPorts(run, ports, [&](Session& s) {
-    const bool whole = ReadDevice(s);
-    std::vector<Difference> differences;
-    if (whole) differences = CompareBlocks(s.blocks.Blocks, file.Blocks);
+    if (!ReadDevice(s)) return;  // explained; --json gives the port's "error"
+    const std::vector<Difference> differences = CompareBlocks(s.blocks.Blocks, file.Blocks);
     if (!differences.empty()) s.Raise(kDiffers);
     if (run.options.json) {
       s.out << ReadJson(s).Raw("differences", DifferencesJson(differences)).Str() << "\n";
-    } else if (whole) {
+    } else {
       s.out << "port " << s.port << ": " << DifferencesText(differences);
     }
   });
@@ -141,25 +168,6 @@ int Watch(const Run& run) {
   return s.status;
 }
 
-// Damaged journal lines are skipped, and said so: one line on stderr and,
-// with --json, one object before the entries.
-void ReportDamagedLines(const Run& run, const std::vector<std::size_t>& lines) {
-  if (lines.empty()) return;
-  constexpr std::size_t kNamed = 20;  // a file of garbage must not flood the terminal
-  std::string numbers, json;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (k < kNamed) numbers += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
-    json += (k == 0 ? "" : ",") + std::to_string(lines[k]);
-  }
-  if (lines.size() > kNamed) numbers += " and " + std::to_string(lines.size() - kNamed) + " more";
-  run.err << "qvctl: " << lines.size() << (lines.size() == 1 ? " damaged line" : " damaged lines")
-          << " skipped: " << (lines.size() == 1 ? "line " : "lines ") << numbers << " of "
-          << run.journal.Path() << "\n";
-  if (run.options.json) {
-    run.out << JsonObject().Raw("damaged_lines", "[" + json + "]").Str() << "\n";
-  }
-}
-
 int ShowJournal(const Run& run) {
   if (run.options.operands.size() > 1) return WrongUse(run, "journal takes at most one PORT");
   std::string text, error;
@@ -168,9 +176,7 @@ int ShowJournal(const Run& run) {
     return kWrongUse;
   }
   const std::string port = run.options.operands.empty() ? "" : run.options.operands[0];
-  const JournalContents journal = ReadJournalText(text);
-  ReportDamagedLines(run, journal.damagedLines);
-  for (const JournalEntry& e : journal.entries) {
+  for (const JournalEntry& e : ParseJournal(text)) {
     if (!port.empty() && e.port != port && PortShortName(e.port) != PortShortName(port)) continue;
     const std::string result = e.finished ? e.result : kInterruptedWrite;
     if (run.options.json) {
@@ -188,11 +194,13 @@ int ShowJournal(const Run& run) {
               << "\n";
       continue;
     }
-    run.out << "#" << e.id << " " << e.time << " " << e.port << " " << e.source << " \"" << e.action
-            << "\": " << result << "\n"
-            << "    before  " << BlocksLine(e.before) << "\n"
-            << "    written " << BlocksLine(e.written) << "\n"
-            << "    after   " << BlocksLine(e.after) << "\n";
+    // Every text as the terminal may show it: the journal holds what devices sent.
+    run.out << "#" << e.id << " " << TerminalText(e.time) << " " << TerminalText(e.port) << " "
+            << TerminalText(e.source) << " \"" << TerminalText(e.action)
+            << "\": " << TerminalText(result) << "\n"
+            << "    before  " << TerminalText(BlocksLine(e.before)) << "\n"
+            << "    written " << TerminalText(BlocksLine(e.written)) << "\n"
+            << "    after   " << TerminalText(BlocksLine(e.after)) << "\n";
   }
   return kDone;
 }

@@ -57,6 +57,26 @@ void WriteBlocks(Session& s, const BlockTexts& blocks, const std::string& action
   }
 }
 
+// A first block of zeros is what "Reset" leaves: the write would read the
+// device and send it its own blocks instead of these, and report them
+// written. Refused (status 2), with `what` naming where the blocks came from.
+bool FirstBlockCleared(const Run& run, const BlockTexts& blocks, const std::string& what) {
+  if (blocks[0].find_first_not_of('0') != std::string::npos) return false;
+  run.err << "qvctl: " << what
+          << ": the first block is all zeros, which is not written (a write would send the "
+             "device its own blocks instead); nothing was written\n";
+  return true;
+}
+
+// An entry restores the port it was recorded for, unless --other-port asks.
+bool EntryOfOtherPort(const Run& run, const JournalEntry& entry, const std::string& port) {
+  if (run.options.otherPort || SamePort(entry.port, port)) return false;
+  run.err << "qvctl: journal entry #" << entry.id << " was recorded for port "
+          << TerminalText(entry.port) << ", not " << port << "; add --other-port to write it to "
+          << port << " all the same\n";
+  return true;
+}
+
 }  // namespace
 
 int Write(const Run& run) {
@@ -64,6 +84,7 @@ int Write(const Run& run) {
   if (operands.size() < 2) return WrongUse(run, "write needs PORT... FILE");
   BlockState file;
   if (!LoadBlocksFile(run, operands.back(), file)) return kWrongUse;
+  if (FirstBlockCleared(run, file.Blocks, operands.back())) return kWrongUse;
   std::vector<std::string> ports(operands.begin(), operands.end() - 1);
   return RunOnPorts(run, ports,
                     [&](Session& s) { WriteBlocks(s, file.Blocks, "write " + operands.back()); });
@@ -88,8 +109,10 @@ int Restore(const Run& run) {
                  "write); pick an earlier entry\n";
       return kWrongUse;
     }
+    if (EntryOfOtherPort(run, entry, operands[0])) return kWrongUse;
     BlockTexts before;
     for (std::size_t k = 0; k < 4; ++k) before[k] = entry.before[k];
+    if (FirstBlockCleared(run, before, "journal entry #" + operands[1])) return kWrongUse;
     return RunOnPorts(run, {operands[0]},
                       [&](Session& s) { WriteBlocks(s, before, "restore #" + operands[1]); });
   }
@@ -147,31 +170,6 @@ int Flash(const Run& run) {
   });
 }
 
-namespace {
-
-// A capture that did not end at its n-th "End" line: why (status 3, or 130
-// when stopped by a signal), and what its file holds then.
-void ReportCaptureEnd(Session& s, int n, const CaptureResult& capture) {
-  const std::string came = "; " + std::to_string(capture.endLines) + " of " + std::to_string(n) +
-                           " \"End\" lines came, the file holds the complete lines and \"t\"";
-  const std::string osc = "oscillogram " + std::to_string(n);
-  switch (capture.end) {
-    case CaptureEnd::TimedOut:
-      s.Fail(kNoDevice, osc + " timed out: the device sent nothing for 5.25 s" + came);
-      break;
-    case CaptureEnd::PortFailed:
-      s.Fail(kNoDevice, "the port failed during " + osc + " (device unplugged?)" + came);
-      break;
-    case CaptureEnd::Stopped:
-      s.Fail(kInterrupted, osc + " was stopped" + came);
-      break;
-    default:
-      break;  // complete, or explained by a message
-  }
-}
-
-}  // namespace
-
 int Osc(const Run& run) {
   const std::vector<std::string>& operands = run.options.operands;
   int n = 0;
@@ -184,11 +182,14 @@ int Osc(const Run& run) {
     const CaptureResult capture = CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
     s.ReportMessages();
     if (s.status != kDone) return;
+    if (capture.bytes == 0) {
+      s.Fail(kNoDevice, "the device sent nothing of oscillogram " + operands[1]);
+      return;
+    }
     s.out << "oscillogram " << n << ": " << capture.bytes << " bytes in " << folder << "qv_" << n
           << ".txt\n";
     for (std::size_t k = 0; k < capture.sectionFiles.size(); ++k)
       s.out << "section " << k + 1 << ": " << capture.sectionFiles[k] << "\n";
-    ReportCaptureEnd(s, n, capture);
   });
 }
 

@@ -15,11 +15,13 @@ struct Options {
   double everySeconds = 1;  // --every
   long long count = -1;     // --count; -1: until interrupted
   std::string dir;          // --dir
+  bool otherPort = false;   // --other-port: restore an entry recorded for another port
   bool help = false;
   bool version = false;
 };
 
-// False with `error` set when the arguments cannot be understood.
+// False with `error` set when the arguments cannot be understood. "--" ends
+// the options: every word after it is the command or an operand.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 }  // namespace qv::cli

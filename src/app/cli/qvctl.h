@@ -10,9 +10,19 @@ namespace qv::cli {
 // `out` and failures on `err`; returns the exit status (see Status).
 int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The parameter file of one port when -o FILE serves several: "-" and the
-// port's last path component (letters, digits and "_" kept, anything else
-// "_") go before the extension; ".ini" is appended as "SaveDisk" appends it.
-std::string OutputFileFor(const std::string& file, const std::string& port, bool severalPorts);
+// The parameter files of `ports` for -o FILE: FILE itself for one port
+// (".ini" appended as "SaveDisk" appends it); for several, "-" and a tag of
+// the port's name go before the extension. The tag is the name's last path
+// component (letters, digits and "_" kept, anything else "_"), with as many
+// components before it, joined by "_", as it takes to tell the ports apart.
+struct OutputFiles {
+  std::vector<std::string> files;  // one per port, in order; empty when `clash` is set
+  // Two ports whose names give the same file even in full (names that differ
+  // only in letters that become "_"), by their index.
+  bool clash = false;
+  std::size_t first = 0;
+  std::size_t second = 0;
+};
+OutputFiles OutputFilesFor(const std::string& file, const std::vector<std::string>& ports);
 
 }  // namespace qv::cli

@@ -75,7 +75,7 @@ std::string ReadText(const Session& session) {
 JsonObject ReadJson(const Session& session) {
   const BlockState& blocks = session.blocks;
   std::vector<std::string> upper;
-  std::string scales, steps, values;
+  std::string scales, steps, values, numbers;
   for (int b = 1; b <= 4; ++b) {
     const std::string& block = Block(blocks, b);
     upper.push_back(UpperCaseDigits(block));
@@ -84,10 +84,14 @@ JsonObject ReadJson(const Session& session) {
     scales += comma + JsonNumbers(Scales(block));
     steps += comma + JsonNumbers({step.dUz, step.dIz});
     std::string texts;
-    // As the grid shows them, leading blanks included.
-    for (int i = 3; i <= 13; ++i)
+    std::vector<int> row;
+    // As the grid shows them, leading blanks included; and as numbers.
+    for (int i = 3; i <= 13; ++i) {
       texts += (texts.empty() ? "" : ",") + JsonObject::Quote(ValueText(blocks, b, i));
+      row.push_back(ValueNumber(blocks, b, i));
+    }
     values += std::string(comma) + "[" + texts + "]";
+    numbers += comma + JsonNumbers(row);
   }
   std::string record;
   for (char c : session.link.ReplyText) {
@@ -108,6 +112,7 @@ JsonObject ReadJson(const Session& session) {
       .Raw("scales", "[" + scales + "]")
       .Raw("steps", "[" + steps + "]")
       .Raw("values", "[" + values + "]")
+      .Raw("numbers", "[" + numbers + "]")
       .Raw("measured", measured.Str());
   return json;
 }
@@ -149,6 +154,40 @@ std::string Printable(const std::string& bytes) {
     }
   }
   return text;
+}
+
+namespace {
+
+// How many bytes of well-formed UTF-8 for a printable character start at
+// `at`: 1 for printable ASCII, 2 to 4 for a longer sequence (C1 controls
+// excluded); 0 when the byte there must be escaped.
+std::size_t PrintableLength(const std::string& text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c >= 0x20 && c < 0x7F) return 1;
+  const std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  }
+  const bool c1Control = c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+  return c1Control ? 0 : length;
+}
+
+}  // namespace
+
+std::string TerminalText(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size();) {
+    const std::size_t length = PrintableLength(text, k);
+    if (length == 0) {
+      out += Printable(text.substr(k, 1));
+      ++k;
+    } else {
+      out.append(text, k, length);
+      k += length;
+    }
+  }
+  return out;
 }
 
 std::string JsonObject::Quote(const std::string& text) {

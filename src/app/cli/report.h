@@ -25,7 +25,7 @@ std::vector<Difference> CompareBlocks(const BlockTexts& device, const BlockTexts
 // value grid and the measured values, as the window shows them.
 std::string ReadText(const Session& session);
 // The read as one JSON object: port, whole, blocks, record, scales, steps,
-// values, measured.
+// values (the grid's texts), numbers (the same values as numbers), measured.
 JsonObject ReadJson(const Session& session);
 
 std::string DifferencesText(const std::vector<Difference>& differences);
@@ -36,5 +36,11 @@ std::string MeasuredLine(const Session& session);
 
 // Bytes outside printable ASCII as \xNN, for device texts on a terminal.
 std::string Printable(const std::string& bytes);
+
+// `text` safe to print on a terminal: UTF-8 letters pass (a Cyrillic port
+// name stays readable), while control bytes (C0, DEL, C1) and bytes that are
+// not UTF-8 become \xNN, so nothing a device or a file put there can move
+// the cursor, retitle or clear the terminal.
+std::string TerminalText(const std::string& text);
 
 }  // namespace qv::cli

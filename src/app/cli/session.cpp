@@ -69,6 +69,8 @@ bool OpenFailed(Session& session) {
 
 bool OpenSessionPort(Session& session, double waitSeconds) {
   LinkState& link = session.link;
+  // A console does not turn into a port by waiting.
+  if (RefusalOf(session.port) != PortRefusal::None) return OpenFailed(session);
   if (!Retry(waitSeconds, [&] { return OpenDevicePort(link, session.port, OpenPort); })) {
     return OpenFailed(session);
   }
@@ -115,6 +117,31 @@ bool ReadDevice(Session& session) {
 std::string PortShortName(const std::string& name) {
   std::size_t slash = name.find_last_of("/\\");
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+namespace {
+
+// A port's name as a path: "\\.\" dropped, a bare name put in /dev, and
+// empty and "." components left out.
+std::string PortPath(const std::string& name) {
+  std::string rest = name.rfind("\\\\.\\", 0) == 0 ? name.substr(4) : name;
+  if (rest.find_first_of("/\\") == std::string::npos) rest = "/dev/" + rest;
+  std::string path = rest[0] == '/' || rest[0] == '\\' ? "/" : "", part;
+  for (char c : rest + "/") {
+    if (c != '/' && c != '\\') {
+      part += c;
+      continue;
+    }
+    if (!part.empty() && part != ".") path += (path.empty() || path == "/" ? "" : "/") + part;
+    part.clear();
+  }
+  return path;
+}
+
+}  // namespace
+
+bool SamePort(const std::string& a, const std::string& b) {
+  return PortPath(a) == PortPath(b);
 }
 
 }  // namespace qv::cli

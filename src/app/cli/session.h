@@ -52,4 +52,9 @@ bool ReadDevice(Session& session);
 // The last component of a port's name ("ttyUSB0", "4" for /dev/pts/4, "COM12").
 std::string PortShortName(const std::string& name);
 
+// Whether two names given for ports name the same one: "ttyUSB0" and
+// "/dev/ttyUSB0", "COM3" and "\\.\COM3", "/dev/./pts/4" and "/dev/pts/4".
+// Other names are other ports, even when their last components are alike.
+bool SamePort(const std::string& a, const std::string& b);
+
 }  // namespace qv::cli

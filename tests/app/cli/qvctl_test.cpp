@@ -14,6 +14,9 @@
 
 #include "app/cli/cli_display.h"
 #include "app/cli/console.h"
+#include "app/cli/options.h"
+#include "app/cli/report.h"
+#include "app/cli/session.h"
 #include "files/file_size_limit.h"
 #include "files/journal_file.h"
 #include "files/param_file.h"
@@ -131,7 +134,8 @@ TEST_F(QvctlTest, ReadAsJson) {
       {R"({"port":")", R"("whole":true,"blocks":["0F441020302818405060086432",)",
        R"("record":"01FD643214")", R"("scales":[[1000,2500,100,1000],)", R"("steps":[[4,4],)",
        R"("values":[["     16","     32","     48","     40","     24","     64","     80","     3840","     8","     400","     200"],)",
-       R"("measured":{"Ud":)", R"("M_Index":1,"product":)"}) {
+       R"("numbers":[[16,32,48,40,24,64,80,3840,8,400,200],)", R"("measured":{"Ud":)",
+       R"("M_Index":1,"product":)"}) {
     EXPECT_NE(read.out.find(part), std::string::npos) << part << "\n" << read.out;
   }
   EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 1);
@@ -151,10 +155,15 @@ TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
   const std::string missing = In("no-such-tty");
   Result read = Qvctl({"read", port, silent.PortPath(), missing, "-o", In("set")});
   EXPECT_EQ(read.status, 3);
-  const std::string own = cli::OutputFileFor(In("set"), port, true);
+  const std::vector<std::string> files =
+      cli::OutputFilesFor(In("set"), {port, silent.PortPath(), missing}).files;
+  ASSERT_EQ(files.size(), 3u);
+  const std::string own = files[0];
   EXPECT_TRUE(fs::exists(own));
-  EXPECT_FALSE(fs::exists(cli::OutputFileFor(In("set"), silent.PortPath(), true)));
-  EXPECT_LT(read.out.find("port " + port), read.out.find("port " + silent.PortPath()));
+  EXPECT_FALSE(fs::exists(files[1]));
+  EXPECT_NE(read.out.find("port " + port), std::string::npos);
+  // A read that failed shows no grid of zeros, only its reason.
+  EXPECT_EQ(read.out.find("port " + silent.PortPath()), std::string::npos) << read.out;
   EXPECT_NE(read.err.find("0 of 57 bytes came"), std::string::npos) << read.err;
   EXPECT_NE(read.err.find(missing + " does not exist"), std::string::npos) << read.err;
   EXPECT_NE(read.err.find("Не удалось открыть порт : " + missing + "."), std::string::npos);
@@ -167,13 +176,55 @@ TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
   EXPECT_EQ(Journal().size(), 1u);
 }
 
-TEST(QvctlNames, OutputFilePerPort) {
-  EXPECT_EQ(cli::OutputFileFor("set", "ttyUSB0", true), "set-ttyUSB0.ini");
-  EXPECT_EQ(cli::OutputFileFor("set", "/dev/pts/4", true), "set-4.ini");
-  EXPECT_EQ(cli::OutputFileFor("a.b/set.txt", "\\\\.\\COM12", true), "a.b/set-COM12.txt");
-  EXPECT_EQ(cli::OutputFileFor("dir/set", "/dev/serial/by-id/usb-x:y", true),
-            "dir/set-usb_x_y.ini");
-  EXPECT_EQ(cli::OutputFileFor("set", "ttyUSB0", false), "set.ini");
+TEST(QvctlNames, OutputFilePerPortTellsThePortsApart) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> ports;
+    std::vector<std::string> files;  // empty: refused
+  } cases[] = {
+      {"set", {"ttyUSB0"}, {"set.ini"}},
+      {"set", {"ttyUSB0", "/dev/pts/4"}, {"set-ttyUSB0.ini", "set-4.ini"}},
+      {"a.b/set.txt", {"\\\\.\\COM12", "COM3"}, {"a.b/set-COM12.txt", "a.b/set-COM3.txt"}},
+      {"dir/set",
+       {"/dev/serial/by-id/usb-x:y", "ttyS1"},
+       {"dir/set-usb_x_y.ini", "dir/set-ttyS1.ini"}},
+      // Alike last components: as many components as tell them apart.
+      {"set", {"a/dev", "b/dev", "ttyUSB0"}, {"set-a_dev.ini", "set-b_dev.ini", "set-ttyUSB0.ini"}},
+      {"set", {"/dev/pts/4", "4"}, {"set-pts_4.ini", "set-4.ini"}},
+      // Nothing tells them apart once their letters became "_", or case is ignored.
+      {"set", {"/dev/порт", "/dev/троп"}, {}},
+      {"set", {"ttyUSB0", "TTYUSB0"}, {}},
+  };
+  for (const Case& c : cases) {
+    const cli::OutputFiles out = cli::OutputFilesFor(c.file, c.ports);
+    EXPECT_EQ(out.files, c.files) << c.ports[0];
+    EXPECT_EQ(out.clash, c.files.empty()) << c.ports[0];
+  }
+}
+
+TEST(QvctlNames, SamePortUnderItsOtherNames) {
+  EXPECT_TRUE(cli::SamePort("ttyUSB0", "/dev/ttyUSB0"));
+  EXPECT_TRUE(cli::SamePort("COM3", "\\\\.\\COM3"));
+  EXPECT_TRUE(cli::SamePort("/dev/./pts/4", "/dev//pts/4"));
+  EXPECT_FALSE(cli::SamePort("a/dev", "b/dev"));
+  EXPECT_FALSE(cli::SamePort("/dev/ttyUSB0", "/dev/ttyUSB1"));
+  EXPECT_FALSE(cli::SamePort("x/ttyQV", "/x/ttyQV"));
+}
+
+TEST(QvctlNames, OptionsEndAtDoubleDash) {
+  cli::Options options;
+  std::string error;
+  ASSERT_TRUE(cli::ParseOptions({"read", "--", "--json", "-o", "-x"}, options, error)) << error;
+  EXPECT_EQ(options.command, "read");
+  EXPECT_EQ(options.operands, (std::vector<std::string>{"--json", "-o", "-x"}));
+  EXPECT_FALSE(options.json);
+  EXPECT_TRUE(options.outFile.empty());
+}
+
+TEST(QvctlNames, TerminalTextEscapesControlsAndKeepsLetters) {
+  EXPECT_EQ(cli::TerminalText("\x1B]0;x\x07\r\x7F"), "\\x1B]0;x\\x07\\x0D\\x7F");
+  EXPECT_EQ(cli::TerminalText("\xC2\x9B[2J \xFF"), "\\xC2\\x9B[2J \\xFF");
+  EXPECT_EQ(cli::TerminalText("/dev/порт ok"), "/dev/порт ok");
 }
 
 TEST(QvctlMessages, TheWindowsBoxesBecomeEnglishLinesWithTheirStatus) {
@@ -204,6 +255,13 @@ TEST_F(QvctlTest, WrongUseAndRefusedFilesSendNothing) {
       {"frobnicate"},
       {"read"},
       {"read", port, "--wait", "soon"},
+      {"read", ""},
+      {"read", port, "-o", ""},
+      {"osc", port, "1", "--dir", ""},
+      {"watch", port, "--count", "1", "--every", "inf"},
+      {"watch", port, "--count", "1", "--every", "nan"},
+      {"watch", port, "--count", "1", "--wait", "1e300"},
+      {"watch", port, "--count", "1", "--wait", "1e999"},
       {"step", port, "4", "f_7", "+1"},
       {"step", port, "1", "x_9", "+1"},
       {"step", port, "1", "f_7", "3"},
@@ -225,6 +283,111 @@ TEST_F(QvctlTest, WrongUseAndRefusedFilesSendNothing) {
   EXPECT_NE(Qvctl({"verify", port, In("bad.ini")}).err.find("Неверный формат файла!"),
             std::string::npos);
   EXPECT_EQ(device.engine().CommandCount(), 0);
+}
+
+TEST_F(QvctlTest, EachPortOfAReadGetsAFileOfItsOwnOrNothingIsRead) {
+  // Two devices whose names end alike, with blocks that differ.
+  fs::create_directories(folder / "a");
+  fs::create_directories(folder / "b");
+  sim::PtyOptions atA, atB;
+  atA.link = In("a/dev");
+  atB.link = In("b/dev");
+  sim::PtyDevice a(atA), b(atB);
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  a.engine().SetBlock(
+      0, {0x11, 0x44, 0x10, 0x20, 0x30, 0x28, 0x18, 0x40, 0x50, 0x60, 0x08, 0x64, 0x32});
+  Result read = Qvctl({"read", In("a/dev"), In("b/dev"), "-o", In("set")});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_NE(read.out.find("saved to " + In("set-a_dev.ini")), std::string::npos) << read.out;
+  EXPECT_NE(FileText(In("set-a_dev.ini")).find(BlockTexts(a.engine())[0]), std::string::npos);
+  EXPECT_NE(FileText(In("set-b_dev.ini")).find(BlockTexts(b.engine())[0]), std::string::npos);
+
+  // Refused before any port is opened: names that cannot be told apart, a
+  // folder that is not there.
+  fs::create_directories(folder / "x");
+  const std::vector<std::vector<std::string>> refused = {
+      {"read", In("x/порт"), In("x/троп"), "-o", In("set")},
+      {"read", port, "-o", In("missing/dir/x")},
+  };
+  for (const auto& args : refused) {
+    Result r = Qvctl(args);
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find(":\n"), std::string::npos) << r.err;  // no line without its reason
+  }
+  EXPECT_NE(Qvctl(refused[1]).err.find(In("missing/dir/x.ini") + ": cannot be saved there"),
+            std::string::npos);
+  EXPECT_EQ(device.engine().CommandCount(), 0);
+}
+
+TEST_F(QvctlTest, AFailedReadGivesItsErrorAndNoValues) {
+  device.engine().SetFaults({.silent = true});
+  Result text = Qvctl({"read", port});
+  EXPECT_EQ(text.status, 3);
+  EXPECT_EQ(text.out, "");
+  for (const char* command : {"read", "verify"}) {
+    std::vector<std::string> args{command, port, "--json"};
+    if (std::string(command) == "verify") args.insert(args.begin() + 2, In("any.ini"));
+    std::ofstream(In("any.ini")) << ParamFileHeader << "\r" << std::string(26, '1') << "\r"
+                                 << std::string(26, '1') << "\r" << std::string(26, '1') << "\r"
+                                 << std::string(26, '1') << "\r";
+    Result json = Qvctl(args);
+    EXPECT_EQ(json.status, 3) << command;
+    EXPECT_EQ(json.out.rfind(R"({"port":")" + port + R"(","error":"the device did not answer)", 0),
+              0u)
+        << json.out;
+  }
+}
+
+TEST_F(QvctlTest, BlocksThatWouldNotBeWrittenAsTheyAreAreRefused) {
+  const std::vector<std::string> original = BlockTexts(device.engine());
+  const std::string zeros(26, '0');
+  std::ofstream(In("cleared.ini")) << ParamFileHeader << "\r" << zeros << "\r" << original[1]
+                                   << "\r" << original[2] << "\r" << original[3] << "\r";
+  FileJournal journal(In("state/journal"));
+  auto record = [&](const std::string& forPort, std::vector<std::string> before) {
+    long long id = journal.RecordIntent({forPort, "qvctl", "write x", before, before});
+    journal.RecordOutcome(id, before, "ok");
+    return std::to_string(id);
+  };
+  std::vector<std::string> changed = original;
+  changed[3] = "0F441020302818405060086433";
+  const std::string other = record("/dev/ttyOTHER", changed);
+  const std::string cleared = record(port, {zeros, original[1], original[2], original[3]});
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"write", port, In("cleared.ini")}, "the first block is all zeros"},
+      {{"restore", port, cleared}, "the first block is all zeros"},
+      {{"restore", port, other}, "recorded for port /dev/ttyOTHER, not " + port},
+  };
+  for (const Case& c : cases) {
+    Result r = Qvctl(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[2];
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(device.engine().CommandCount(), 0);
+
+  // Asked for, another port's entry is written.
+  Result asked = Qvctl({"restore", port, other, "--other-port"});
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(BlockTexts(device.engine()), changed);
+}
+
+TEST_F(QvctlTest, TheJournalShowsNoControlBytesOnTheTerminal) {
+  FileJournal journal(In("state/journal"));
+  long long id = journal.RecordIntent({"/dev/порт", "qvctl", "SaveFlash", {}, {}});
+  journal.RecordOutcome(id, {}, "device said \x1B[2J\x1B]0;owned\x07");
+  Result listing = Qvctl({"journal"});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.out.find('\x1B'), std::string::npos) << listing.out;
+  EXPECT_EQ(listing.out.find('\x07'), std::string::npos);
+  EXPECT_NE(listing.out.find("device said \\x1B[2J\\x1B]0;owned\\x07"), std::string::npos)
+      << listing.out;
+  EXPECT_NE(listing.out.find("/dev/порт"), std::string::npos);
 }
 
 TEST_F(QvctlTest, AReadBackThatDiffersEndsWithStatusOne) {
