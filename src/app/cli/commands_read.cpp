@@ -168,6 +168,25 @@ int Watch(const Run& run) {
   return s.status;
 }
 
+// Damaged journal lines are skipped, and said so: one line on stderr and,
+// with --json, one object before the entries.
+void ReportDamagedLines(const Run& run, const std::vector<std::size_t>& lines) {
+  if (lines.empty()) return;
+  constexpr std::size_t kNamed = 20;  // a file of garbage must not flood the terminal
+  std::string numbers, json;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k < kNamed) numbers += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
+    json += (k == 0 ? "" : ",") + std::to_string(lines[k]);
+  }
+  if (lines.size() > kNamed) numbers += " and " + std::to_string(lines.size() - kNamed) + " more";
+  run.err << "qvctl: " << lines.size() << (lines.size() == 1 ? " damaged line" : " damaged lines")
+          << " skipped: " << (lines.size() == 1 ? "line " : "lines ") << numbers << " of "
+          << run.journal.Path() << "\n";
+  if (run.options.json) {
+    run.out << JsonObject().Raw("damaged_lines", "[" + json + "]").Str() << "\n";
+  }
+}
+
 int ShowJournal(const Run& run) {
   if (run.options.operands.size() > 1) return WrongUse(run, "journal takes at most one PORT");
   std::string text, error;
@@ -176,7 +195,9 @@ int ShowJournal(const Run& run) {
     return kWrongUse;
   }
   const std::string port = run.options.operands.empty() ? "" : run.options.operands[0];
-  for (const JournalEntry& e : ParseJournal(text)) {
+  const JournalContents journal = ReadJournalText(text);
+  ReportDamagedLines(run, journal.damagedLines);
+  for (const JournalEntry& e : journal.entries) {
     if (!port.empty() && e.port != port && PortShortName(e.port) != PortShortName(port)) continue;
     const std::string result = e.finished ? e.result : kInterruptedWrite;
     if (run.options.json) {
