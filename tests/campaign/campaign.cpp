@@ -379,6 +379,7 @@ Verdict JudgeRead(const LineAnswer& a) {
 struct Candidate {
   sim::Blocks blocks;
   bool excused = false;
+  bool fromFile = false;  // a loaded file's, which "Open" writes to whatever device is there
   bool operator==(const Candidate&) const = default;
 };
 
@@ -388,10 +389,24 @@ struct Model {
   int cursor = 3;
   // Whether the program has fit blocks to write, where the oracle is sure.
   std::optional<bool> fit = false;
+  // The port was opened since blocks last went between the program and the
+  // device: the device there may be another one, so the next "+1", "-1" or
+  // "Updating" must read first and step what it reads.
+  bool readFirst = false;
 
-  void Source(const sim::Blocks& blocks) { candidates = {{blocks, false}}; }
+  // A port opened: what was read before may be another device's. A file's
+  // blocks stay allowed, for "Open" writes them wherever it is.
+  void PortOpened() {
+    std::erase_if(candidates, [](const Candidate& c) { return !c.fromFile; });
+    fit.reset();
+    readFirst = true;
+  }
+
+  void Source(const sim::Blocks& blocks, bool fromFile = false) {
+    candidates = {{blocks, false, fromFile}};
+  }
   void AlsoSource(const sim::Blocks& blocks, bool excused) {
-    const Candidate c{blocks, excused};
+    const Candidate c{blocks, excused, false};
     if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
       candidates.push_back(c);
     }
@@ -431,7 +446,8 @@ class Sequence {
         folder_(folder),
         fig_(figures),
         rng_(SequenceSeed(options.seed, index)),
-        engine_(sim::EngineOptions{500, static_cast<std::uint32_t>(rng_.Next())}) {}
+        engine_(sim::EngineOptions{500, static_cast<std::uint32_t>(rng_.Next())}),
+        other_(sim::EngineOptions{500, static_cast<std::uint32_t>(rng_.Next())}) {}
 
   void Run();
   bool Failed() const { return failed_; }
@@ -445,6 +461,7 @@ class Sequence {
   int NominalSize(std::uint8_t command) const;
   void OnAnswer(const LineAnswer& a);
   void OnAccepted(const sim::Blocks& written);
+  void Step(bool up);
   void Between();
   void Act();
   void Click(int control, const std::string& what);
@@ -459,6 +476,15 @@ class Sequence {
   Figures& fig_;
   Rng rng_;
   sim::Engine engine_;
+  // A second device with other blocks: a port that hung up sometimes comes
+  // back with this one behind it (boards swapped on the bench), and another
+  // port name may lead to it.
+  sim::Engine other_;
+  sim::Engine* device_ = &engine_;
+  bool lastPortHungUp_ = false;
+  std::string openName_;  // the name the last port was opened by
+  // The direction of the "+1"/"-1" under way (none when another action runs).
+  std::optional<bool> stepping_;
   test::CountingSleeper clock_;
   RecordingDisplay display_;
   std::unique_ptr<Application> app_;
@@ -477,10 +503,12 @@ void Sequence::SetUpDevice() {
   // Zero bytes are ordinary values: the device may hold and send them.
   const double zeroShare = rng_.Pick(std::vector<double>{0.0, 0.1, 0.5, 1.0});
   engine_.SetBlocks(RandomBlocks(rng_, zeroShare));
+  other_.SetBlocks(RandomBlocks(rng_, zeroShare));
   if (rng_.Chance(0.5)) {
     sim::Record r{};
     for (auto& b : r) b = rng_.Chance(0.3) ? 0 : rng_.Byte();
     engine_.SetRecord(r);
+    other_.SetRecord(r);
   }
   sim::Bytes flash;
   const long long flashLength = rng_.Range(0, 22);
@@ -489,6 +517,7 @@ void Sequence::SetUpDevice() {
   }
   flashSize_ = flash.size();
   engine_.SetFlashText(flash);
+  other_.SetFlashText(flash);
   oscillograms_.resize(7);
   for (int n = 1; n <= 6; ++n) {
     if (rng_.Chance(0.5)) {
@@ -519,6 +548,7 @@ void Sequence::SetUpDevice() {
     }
     oscillograms_[static_cast<size_t>(n)] = text;
     engine_.SetOscillogram(n, text);
+    other_.SetOscillogram(n, text);
   }
 }
 
@@ -625,9 +655,21 @@ PortHandle Sequence::OpenPort(const std::string& name) {
   hooks.onAccepted = [this](const sim::Blocks& b) { OnAccepted(b); };
   hooks.onPurged = [this](int n) { fig_.purgedBytes += n; };
   hooks.onClosed = [this](CampaignPort* p) {
+    lastPortHungUp_ = p->HungUp();
     if (port_ == p) port_ = nullptr;
   };
-  auto port = std::make_unique<CampaignPort>(engine_, clock_, std::move(hooks));
+  // Another device may be behind a port that hung up and came back, or behind
+  // another port name.
+  const bool mayBeAnother = lastPortHungUp_ || (!openName_.empty() && name != openName_);
+  openName_ = name;
+  if (mayBeAnother && rng_.Chance(0.5)) {
+    device_ = device_ == &engine_ ? &other_ : &engine_;
+    ++fig_.deviceSwaps;
+    trace_ << "    another device is behind the port now: " << Hex(device_->GetBlocks()) << '\n';
+  }
+  lastPortHungUp_ = false;
+  model_.PortOpened();
+  auto port = std::make_unique<CampaignPort>(*device_, clock_, std::move(hooks));
   port_ = port.get();
   return port;
 }
@@ -639,7 +681,12 @@ void Sequence::OnAnswer(const LineAnswer& a) {
          << " ms: faults " << Describe(a.faults);
   if (a.staleAhead > 0) trace_ << ", " << a.staleAhead << " stale bytes ahead";
   if (!a.heard) trace_ << ", line dead";
+  // The program takes blocks sent whole as the device's, whether it kept them
+  // or not: the next step goes to the device without a read first.
+  if (a.command == kWrite && a.heard) model_.readFirst = false;
   if (a.command == kRead) {
+    const bool firstAfterOpen = model_.readFirst;
+    model_.readFirst = false;
     Verdict v = a.heard ? JudgeRead(a) : Verdict::NotWhole;
     ++fig_.reads;
     if (a.staleAhead > 0) ++fig_.readsBehindStaleBytes;
@@ -687,12 +734,15 @@ void Sequence::OnAnswer(const LineAnswer& a) {
     }
     trace_ << ", read " << (camouflaged ? "camouflaged" : VerdictName(v)) << " (device "
            << Hex(a.deviceBlocks) << ")";
+    // The step waited for this read: it is made on the blocks just read.
+    if (firstAfterOpen && stepping_) model_.Edit(*stepping_);
   }
   trace_ << '\n';
 }
 
 void Sequence::OnAccepted(const sim::Blocks& written) {
   ++fig_.writesChecked;
+  model_.readFirst = false;
   const Candidate* match = model_.Find(written);
   trace_ << "    device accepted " << Hex(written)
          << (match == nullptr ? "  CORRUPTION"
@@ -725,7 +775,7 @@ void Sequence::Between() {
     RawBlock block{};
     for (auto& b : block) b = rng_.Chance(0.4) ? 0 : rng_.Byte();
     const int which = static_cast<int>(rng_.Range(0, 3));
-    engine_.SetBlock(which, block);
+    device_->SetBlock(which, block);
     ++fig_.deviceBlockChanges;
     trace_ << "  device block " << which + 1 << " became " << Hex(block.data(), block.size())
            << '\n';
@@ -756,7 +806,7 @@ void Sequence::Click(int control, const std::string& what) {
   }
   for (size_t i = messagesBefore; i < display_.messages.size(); ++i) {
     const std::string& text = display_.messages[i].text;
-    if (text == text::kNoDeviceAnswer) ++fig_.refusedWrites;
+    if (text == text::kNoDeviceAnswer && control != ctl::kReadButton) ++fig_.refusedWrites;
     trace_ << "    message: " << text << '\n';
   }
   display_.fileAnswers.clear();
@@ -795,11 +845,9 @@ void Sequence::Act() {
     model_.cursor = kFieldCursor[f];
     Click(ctl::kFieldOptionFirst + f, "field byte " + std::to_string(kFieldCursor[f]));
   } else if (roll < 40) {
-    model_.Edit(true);
-    Click(ctl::kIncrementButton, "+1");
+    Step(true);
   } else if (roll < 50) {
-    model_.Edit(false);
-    Click(ctl::kDecrementButton, "-1");
+    Step(false);
   } else if (roll < 58) {
     Click(ctl::kUpdatingButton, "Updating");
   } else if (roll < 62) {
@@ -836,7 +884,7 @@ void Sequence::Act() {
       if (verdict.valid) {
         sim::Blocks blocks{};
         std::copy(verdict.blocks.begin(), verdict.blocks.end(), blocks.begin());
-        model_.Source(blocks);
+        model_.Source(blocks, true);
         model_.fit = true;
         ++fig_.fileLoadsValid;
         trace_ << "  file " << path << " holds " << Hex(blocks) << '\n';
@@ -878,9 +926,17 @@ void Sequence::Act() {
   } else if (roll < 93) {
     Click(rng_.Chance(0.5) ? ctl::kHelpButton : ctl::kHomeLink, "web link");
   } else {
-    model_.Edit(true);
-    Click(ctl::kIncrementButton, "+1");
+    Step(true);
   }
+}
+
+void Sequence::Step(bool up) {
+  // Right after an open of the port the program reads first and steps what
+  // it read (OnAnswer makes the edit then); else the step is made at once.
+  stepping_ = up;
+  if (!model_.readFirst) model_.Edit(up);
+  Click(up ? ctl::kIncrementButton : ctl::kDecrementButton, up ? "+1" : "-1");
+  stepping_.reset();
 }
 
 void Sequence::Run() {
@@ -959,6 +1015,7 @@ void Figures::Add(const Figures& o) {
   fileLoadsValid += o.fileLoadsValid;
   fileLoadsDamaged += o.fileLoadsDamaged;
   reopens += o.reopens;
+  deviceSwaps += o.deviceSwaps;
   deviceBlockChanges += o.deviceBlockChanges;
   trustTooEager += o.trustTooEager;
   trustTooCautious += o.trustTooCautious;
@@ -1023,6 +1080,8 @@ void PrintFigures(const Figures& f, std::ostream& out) {
   out << "files opened         valid " << f.fileLoadsValid << ", not valid " << f.fileLoadsDamaged
       << '\n';
   out << "port re-opened       " << f.reopens << " (after hang-ups)\n";
+  out << "device swapped       " << f.deviceSwaps
+      << " (another device behind the port after a hang-up or a port chosen)\n";
   out << "writes refused       " << f.refusedWrites << " (\"" << text::kNoDeviceAnswer << "\")\n";
   out << "program's trust      too eager " << f.trustTooEager << ", too cautious "
       << f.trustTooCautious << '\n';

@@ -65,6 +65,7 @@ struct Figures {
   long long fileLoadsValid = 0;
   long long fileLoadsDamaged = 0;
   long long reopens = 0;
+  long long deviceSwaps = 0;  // opens that found another device behind the port
   long long deviceBlockChanges = 0;
   // The program's own verdict on its blocks against the oracle's, after
   // every action where the oracle is sure: trusted where the oracle would

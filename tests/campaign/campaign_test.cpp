@@ -30,6 +30,7 @@ TEST(Campaign, FixedSeedFindsNoCorruption) {
   EXPECT_GT(figures.readsBehindStaleBytes, 100);
   EXPECT_GT(figures.fileLoadsValid, 100);
   EXPECT_GT(figures.fileLoadsDamaged, 100);
+  EXPECT_GT(figures.deviceSwaps, 20);
 }
 
 // Refusing to write is safe, but with a device that answers properly every
@@ -65,6 +66,10 @@ TEST(Campaign, OracleCatchesAProgramThatWritesWhatItMustNot) {
       {"trusts every read, whole or not",
        [](AppState& s, int control) {
          if (control == ctl::kReadButton && s.link.Connected == 1) s.blocks.BlocksKnownGood = true;
+       }},
+      {"keeps trusting its blocks when a port is opened",
+       [](AppState& s, int control) {
+         if (control == ctl::kPortCombo) s.link.BlocksExchangedSinceOpen = true;
        }},
   };
   for (const Case& c : cases) {

@@ -56,6 +56,8 @@ TEST_F(Session, LateBytesOfAnEarlierAnswerDoNotPassForTheBlocks) {
   const sim::Blocks own = engine.GetBlocks();
   engine.SetNextFaults({.pauses = {{30, 200}}});
   app->HandleControl(ctl::kReadButton);
+  EXPECT_EQ(NoAnswerMessages(), 1);  // the read itself came short
+  display.messages.clear();
   app->HandleControl(ctl::kBlockOption1 + 1);
 
   app->HandleControl(ctl::kIncrementButton);
