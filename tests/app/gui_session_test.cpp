@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -247,7 +248,7 @@ TEST_F(GuiSessionTest, PortListIsReadAfreshWhenItOpens) {
 
 // A device that keeps sending an oscillogram: Escape or its button again stops
 // the capture, which keeps what arrived and leaves the window answering;
-// "Exit" and the close box stop it and then end the program.
+// "Exit", the close box, SIGTERM and SIGHUP stop it and then end the program.
 TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
   sim::PtyOptions paced;
   paced.lineTime = true;  // about 1920 bytes a second: minutes of oscillogram
@@ -271,6 +272,8 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
       {"same button", [&] { Click(kTwo); }, false},
       {"Exit", [&] { Click(ctl::kExitButton); }, true},
       {"close box", [&] { program->window().close(); }, true},
+      {"SIGTERM", [] { std::raise(SIGTERM); }, true},
+      {"SIGHUP", [] { std::raise(SIGHUP); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "app/gui/termination_signals.h"
 #include "app/window_session.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
@@ -30,6 +31,7 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
     application_->HandleCloseRequest();
     Quit();
   });
+  termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 
 Program::~Program() {

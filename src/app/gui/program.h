@@ -8,6 +8,7 @@ namespace qv {
 
 class Application;
 class MainWindow;
+class TerminationSignals;
 
 // The running program with its window: everything start-up builds, in order.
 class Program {
@@ -21,8 +22,9 @@ class Program {
                    const std::string& captureFolder = "", const std::string& userGuide = "");
   ~Program();
 
-  // Runs the event loop until "Exit" or the close box; closes every port and
-  // returns the exit code, 0.
+  // Runs the event loop until "Exit", the close box or SIGTERM, SIGHUP or
+  // SIGINT (a capture under way stops first, its file complete); closes every
+  // port and returns the exit code, 0.
   int Run();
 
   MainWindow& window() { return *window_; }
@@ -38,6 +40,8 @@ class Program {
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<Application> application_;
+  // SIGTERM, SIGHUP and SIGINT close the window as its close box does.
+  std::unique_ptr<TerminationSignals> termination_;
 };
 
 // The whole program: a QApplication that is given no command line, then
