@@ -248,7 +248,8 @@ TEST_F(GuiSessionTest, PortListIsReadAfreshWhenItOpens) {
 
 // A device that keeps sending an oscillogram: Escape or its button again stops
 // the capture, which keeps what arrived and leaves the window answering;
-// "Exit", the close box, SIGTERM and SIGHUP stop it and then end the program.
+// "Exit", the close box, SIGTERM, SIGHUP and SIGINT stop it and then end the
+// program.
 TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
   sim::PtyOptions paced;
   paced.lineTime = true;  // about 1920 bytes a second: minutes of oscillogram
@@ -274,6 +275,7 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
       {"close box", [&] { program->window().close(); }, true},
       {"SIGTERM", [] { std::raise(SIGTERM); }, true},
       {"SIGHUP", [] { std::raise(SIGHUP); }, true},
+      {"SIGINT", [] { std::raise(SIGINT); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
