@@ -25,7 +25,7 @@ constexpr char kUsage[] =
     "  qvctl osc PORT N [--dir DIR]\n"
     "  qvctl watch PORT [--every S] [--count K] [--json]\n"
     "  qvctl journal [PORT] [--json]\n"
-    "  qvctl restore PORT ENTRY\n"
+    "  qvctl restore PORT ENTRY [--other-port]\n"
     "every command that opens a port takes --wait S (try to open it for up to S seconds)\n"
     "exit status: 0 done, 1 differences, 2 wrong use or a file problem, 3 port or device problem,\n"
     "130 interrupted; see `man qvctl`\n";
