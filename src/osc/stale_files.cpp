@@ -40,7 +40,10 @@ void RemoveStaleTempFiles(const std::string& folder, std::filesystem::file_time_
   for (std::filesystem::directory_iterator entry(std::filesystem::path(folder), error);
        !error && entry != end; entry.increment(error)) {
     const std::filesystem::path& path = entry->path();
-    if (IsTempFileName(path.filename().string()) && IsStale(path, now) && IsOwnPlainFile(path)) {
+    // UTF-8 never fails, whatever the name; string() may on Windows.
+    const std::u8string name = path.filename().u8string();
+    const std::string_view bytes(reinterpret_cast<const char*>(name.data()), name.size());
+    if (IsTempFileName(bytes) && IsStale(path, now) && IsOwnPlainFile(path)) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
     }
