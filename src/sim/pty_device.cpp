@@ -1,5 +1,6 @@
 #include "sim/pty_device.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -32,6 +33,55 @@ int MsUntil(Clock::time_point t) {
   const auto left = t - Clock::now();
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// How often the serving thread looks for an exclusive flag that outlived the
+// host that set it.
+constexpr auto kExclusiveCheckEvery = std::chrono::milliseconds(250);
+
+bool IsNumber(const char* name) {
+  if (*name == '\0') return false;
+  for (; *name != '\0'; ++name) {
+    if (*name < '0' || *name > '9') return false;
+  }
+  return true;
+}
+
+// Whether any descriptor in /proc/<pid>/fd other than `ownFd` of this process
+// is the terminal `rdev`. A process whose descriptors cannot be looked at
+// counts as holding it: the flag is cleared only when nobody can be using the
+// line.
+bool ProcessHolds(const std::string& pid, dev_t rdev, int ownFd) {
+  const std::string folder = "/proc/" + pid + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  if (fds == nullptr) return errno != ENOENT;  // ENOENT: the process is gone
+  const bool self = pid == std::to_string(getpid());
+  bool holds = false;
+  while (dirent* entry = readdir(fds)) {
+    if (!IsNumber(entry->d_name) || (self && std::atoi(entry->d_name) == ownFd)) continue;
+    struct stat st {};
+    const std::string fd = folder + "/" + entry->d_name;
+    if (stat(fd.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == rdev) {
+      holds = true;
+      break;
+    }
+  }
+  closedir(fds);
+  return holds;
+}
+
+bool OthersHoldTerminal(dev_t rdev, int ownFd) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return true;
+  bool held = false;
+  while (dirent* entry = readdir(proc)) {
+    if (IsNumber(entry->d_name) && ProcessHolds(entry->d_name, rdev, ownFd)) {
+      held = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return held;
 }
 
 // No translation, no echo, no signals, no flow control: every byte passes.
@@ -216,8 +266,10 @@ bool PtyDevice::ServeLine() {
         {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0},
         {wakeRead_, POLLIN, 0},
     };
-    const int r = poll(fds, 2, waiting ? MsUntil(resumeAt_) : -1);
+    const int checkIn = static_cast<int>(kExclusiveCheckEvery.count());
+    const int r = poll(fds, 2, waiting ? std::min(MsUntil(resumeAt_), checkIn) : checkIn);
     if (r < 0 && errno != EINTR) return false;
+    ForgetExclusiveOfClosedHosts();
     if (r > 0 && fds[1].revents != 0) {
       DrainWake();  // Stop() or HangUp(): both are looked at from here
       continue;
@@ -235,6 +287,20 @@ bool PtyDevice::ServeLine() {
     }
   }
   return false;
+}
+
+// A real port forgets its exclusive flag when the last user closes it. Ours
+// is held open here, so a host killed while it had the line exclusively would
+// leave every later open refused: the flag goes once no one else holds it.
+void PtyDevice::ForgetExclusiveOfClosedHosts() {
+  const auto now = Clock::now();
+  if (now < nextExclusiveCheck_) return;
+  nextExclusiveCheck_ = now + kExclusiveCheckEvery;
+  int exclusive = 0;
+  struct stat st {};
+  if (ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0 || fstat(slave_, &st) != 0)
+    return;
+  if (!OthersHoldTerminal(st.st_rdev, slave_)) ioctl(slave_, TIOCNXCL);
 }
 
 // Feeds what the host sent to the engine and queues the answers.

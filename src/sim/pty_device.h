@@ -23,6 +23,9 @@
 // link (options.link) disappears at the hang-up and, after that many
 // milliseconds, a new pseudo-terminal is served and the link points at it.
 // The engine (blocks, faults, logs) carries over.
+//
+// As on a real port, the exclusive flag (TIOCEXCL) that a host set goes when
+// no host holds the line any more, also when the host was killed.
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +122,7 @@ class PtyDevice {
   void CloseLine();
   bool WaitAway(int ms);
   void DrainWake();
+  void ForgetExclusiveOfClosedHosts();
 
   PtyOptions options_;
   Engine engine_;
@@ -141,6 +145,7 @@ class PtyDevice {
   Clock::time_point resumeAt_{};  // nothing goes out before this
   Clock::time_point lineDue_{};   // with line pacing: when the line is free again
   int answersOnLine_ = 0;         // answers sent in full on the current line
+  Clock::time_point nextExclusiveCheck_{};
   std::vector<std::uint8_t> input_;
 
   std::mutex waitMutex_;

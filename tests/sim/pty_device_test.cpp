@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <chrono>
 #include <filesystem>
@@ -161,6 +166,55 @@ TEST(PtyDeviceTest, HostMayCloseAndOpenAgain) {
   }
   EXPECT_TRUE(dev.WaitForAnswers(3, kPatienceMs));
   EXPECT_FALSE(dev.HungUp());
+}
+
+// Whether the line is exclusive now: as root a second open still succeeds
+// and the flag is asked; else the open is refused.
+bool LineExclusive(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  int exclusive = 0;
+  ioctl(fd, TIOCGEXCL, &exclusive);
+  close(fd);
+  return exclusive != 0;
+}
+
+// Waits until LineExclusive(path) is `wanted`; false when patience ran out.
+bool WaitForExclusive(const std::string& path, bool wanted) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (LineExclusive(path) != wanted) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A host killed while it held the line exclusively: as with a real port, the
+// flag goes with it, and the next host can open the line.
+TEST(PtyDeviceTest, ExclusiveFlagGoesWithTheHostThatSetIt) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.Start());
+  const std::string path = dev.PortPath();
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0) ioctl(fd, TIOCEXCL);
+    pause();
+    _exit(0);
+  }
+  ASSERT_TRUE(WaitForExclusive(path, true));
+  // While that host lives the flag stays (the device looks several times).
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(LineExclusive(path));
+
+  kill(host, SIGKILL);
+  waitpid(host, nullptr, 0);
+  EXPECT_TRUE(WaitForExclusive(path, false));
+  Host next(path);
+  ASSERT_TRUE(next.ok());
+  next.Write({kReadCommand});
+  EXPECT_EQ(next.Read(57).size(), 57u);
 }
 
 // Where a test keeps its links; removed with everything in it.
