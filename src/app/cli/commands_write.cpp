@@ -170,6 +170,31 @@ int Flash(const Run& run) {
   });
 }
 
+namespace {
+
+// A capture that did not end at its n-th "End" line: why (status 3, or 130
+// when stopped by a signal), and what its file holds then.
+void ReportCaptureEnd(Session& s, int n, const CaptureResult& capture) {
+  const std::string came = "; " + std::to_string(capture.endLines) + " of " + std::to_string(n) +
+                           " \"End\" lines came, the file holds the complete lines and \"t\"";
+  const std::string osc = "oscillogram " + std::to_string(n);
+  switch (capture.end) {
+    case CaptureEnd::TimedOut:
+      s.Fail(kNoDevice, osc + " timed out: the device sent nothing for 5.25 s" + came);
+      break;
+    case CaptureEnd::PortFailed:
+      s.Fail(kNoDevice, "the port failed during " + osc + " (device unplugged?)" + came);
+      break;
+    case CaptureEnd::Stopped:
+      s.Fail(kInterrupted, osc + " was stopped" + came);
+      break;
+    default:
+      break;  // complete, or explained by a message
+  }
+}
+
+}  // namespace
+
 int Osc(const Run& run) {
   const std::vector<std::string>& operands = run.options.operands;
   int n = 0;
@@ -182,14 +207,11 @@ int Osc(const Run& run) {
     const CaptureResult capture = CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
     s.ReportMessages();
     if (s.status != kDone) return;
-    if (capture.bytes == 0) {
-      s.Fail(kNoDevice, "the device sent nothing of oscillogram " + operands[1]);
-      return;
-    }
     s.out << "oscillogram " << n << ": " << capture.bytes << " bytes in " << folder << "qv_" << n
           << ".txt\n";
     for (std::size_t k = 0; k < capture.sectionFiles.size(); ++k)
       s.out << "section " << k + 1 << ": " << capture.sectionFiles[k] << "\n";
+    ReportCaptureEnd(s, n, capture);
   });
 }
 

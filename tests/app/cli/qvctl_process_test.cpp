@@ -143,7 +143,8 @@ TEST_F(QvctlProcessTest, AWriteKilledHalfWayShowsInTheJournal) {
     link.journal = {&journal, device.PortPath(), "qvctl", {}, 0};
     link.DevicePort = OpenPort(device.PortPath(), kDeviceQueueSize, kDeviceQueueSize);
     link.Connected = 1;
-    blocks.BlocksKnownGood = true;  // as after a file load
+    blocks.BlocksKnownGood = true;         // as after a file load
+    link.BlocksExchangedSinceOpen = true;  // as after qvctl's read before every write
     blocks.Blocks[2] = "26441424342C1C4454640C6837";
     WriteAndReadBack(blocks, link, display, sleeper, "write test");
     _exit(0);
