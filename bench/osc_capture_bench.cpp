@@ -89,7 +89,7 @@ class LeanDisplay : public qv::Display {
     if (!stopSeen) stopSeen = now;
     return true;
   }
-  void OpenUrl(const std::string&) override {}
+  bool OpenUrl(const std::string&) override { return false; }
   void AddPortEntry(const std::string&) override {}
   void SelectPortEntry(int) override {}
   std::string SelectedPortEntry() override { return ""; }
