@@ -14,6 +14,7 @@
 #include "link/sleeper.h"
 #include "sim/pty_device.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
 #include "ui/recording_display.h"
 
 namespace qv {
@@ -90,7 +91,9 @@ TEST_F(ReconnectPtyTest, HangUpInTheMiddleOfAnAnswer) {
   EXPECT_FALSE(S().link.LastReadExact);
   EXPECT_FALSE(S().blocks.BlocksKnownGood);
   EXPECT_LE(S().link.ReceivedCount, 30);
-  EXPECT_TRUE(display.messages.empty());
+  ASSERT_EQ(display.messages.size(), 1u);  // the read says it came short
+  EXPECT_EQ(display.messages[0].text, text::kNoDeviceAnswer);
+  display.messages.clear();
   EXPECT_EQ(device->engine().CommandCount(), 1);  // not sent again by itself
 
   ASSERT_TRUE(device->WaitForComeBack(1, kPatienceMs));
