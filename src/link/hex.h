@@ -13,6 +13,9 @@ inline constexpr int kBlockDigits = 26;
 using RawBlock = std::array<std::uint8_t, kBlockBytes>;
 using BlockTexts = std::array<std::string, 4>;
 
+// The value of one hex digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
 // Reads hex digits (either case) from the start of `text` up to the first
 // character that is not one; "" or a text that starts with another character
 // reads as 0. Used on digit pairs, so the result is 0..255 there.

@@ -13,8 +13,8 @@ inline constexpr char kFileSaveFailed[] = "Не удалось сохранит�
 inline constexpr char kBadFileFormat[] = "Неверный формат файла!";
 inline constexpr char kNoDeviceAnswer[] = "Нет ответа от устройства.";
 inline constexpr char kGuideOpenFailed[] = "Не удалось открыть руководство : ";  // + full path
-inline constexpr char kCreateFileFailed[] = "Не удалось создать файл : ";  // + full path
-inline constexpr char kWriteFileFailed[] = "Не удалось записать файл : ";  // + full path
+inline constexpr char kCreateFileFailed[] = "Не удалось создать файл : ";        // + full path
+inline constexpr char kWriteFileFailed[] = "Не удалось записать файл : ";        // + full path
 // The service journal cannot be written; shown once, the work goes on.
 inline constexpr char kJournalFailed[] =
     "Не удалось записать журнал обслуживания. Запись в устройство продолжается без журнала.";

@@ -72,7 +72,8 @@ TEST_F(ReconnectTest, HangUpInTheMiddleOfAnAnswerLeavesItUntrustedAndUnrepeated)
 
 std::vector<std::string> BlockTexts(const sim::Blocks& all) {
   std::vector<std::string> texts;
-  for (int b = 0; b < 4; ++b) texts.push_back(BytesToHex(all.data() + kBlockBytes * b, kBlockBytes));
+  for (int b = 0; b < 4; ++b)
+    texts.push_back(BytesToHex(all.data() + kBlockBytes * b, kBlockBytes));
   return texts;
 }
 
