@@ -121,16 +121,23 @@ bool PtyDevice::Start() {
     return false;
   }
   stop_ = false;
+  {
+    std::lock_guard lock(waitMutex_);
+    serving_ = true;
+  }
   thread_ = std::thread(&PtyDevice::Serve, this);
   return true;
 }
 
 void PtyDevice::Stop() {
+  {
+    std::lock_guard lock(waitMutex_);
+    serving_ = false;  // before the pipe closes: WaitUntilQuiet wakes the thread through it
+    progress_.notify_all();
+  }
   if (thread_.joinable()) {
     stop_ = true;
-    const char byte = 1;
-    while (write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
-    }
+    Wake();
     thread_.join();
   }
   for (int* fd : {&master_, &slave_, &wakeRead_, &wakeWrite_}) {
@@ -149,9 +156,7 @@ void PtyDevice::HangUp() {
   if (hungUp_) return;  // away already
   const int before = hangUps_;
   hangUpWanted_ = true;
-  const char byte = 1;
-  while (write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
-  }
+  Wake();
   // Returns once the line is down, so the caller sees it hung up.
   progress_.wait_for(lock, std::chrono::seconds(10), [&] { return hangUps_ != before; });
 }
@@ -166,6 +171,25 @@ bool PtyDevice::WaitForAnswers(int commands, int timeoutMs) {
   return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
     return hungUp_ || (pendingAnswers_ == 0 && engine_.CommandCount() >= commands);
   });
+}
+
+std::optional<Clock::time_point> PtyDevice::WaitUntilQuiet(int timeoutMs) {
+  std::unique_lock lock(waitMutex_);
+  if (!serving_ || hungUp_) return Clock::time_point::max();
+  const long long question = ++quietAsked_;
+  Wake();
+  const bool told = progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return !serving_ || hungUp_ || quietTold_ >= question;
+  });
+  if (!told) return std::nullopt;
+  if (!serving_ || hungUp_) return Clock::time_point::max();
+  return quietUntil_;
+}
+
+void PtyDevice::Wake() {
+  const char byte = 1;
+  while (write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
+  }
 }
 
 bool PtyDevice::WaitForComeBack(int times, int timeoutMs) {
@@ -260,6 +284,7 @@ bool PtyDevice::ServeLine() {
       CloseLine();
       return true;
     }
+    AnswerQuietQuestion();
     const bool waiting = !queue_.empty() && Clock::now() < resumeAt_;
     const bool sending = !queue_.empty() && !waiting;
     pollfd fds[2] = {
@@ -303,6 +328,37 @@ void PtyDevice::ForgetExclusiveOfClosedHosts() {
   if (!OthersHoldTerminal(st.st_rdev, slave_)) ioctl(slave_, TIOCNXCL);
 }
 
+// Answers an open WaitUntilQuiet once nothing is on its way to the host.
+void PtyDevice::AnswerQuietQuestion() {
+  long long question = 0;
+  {
+    std::lock_guard lock(waitMutex_);
+    if (quietTold_ == quietAsked_) return;
+    question = quietAsked_;
+  }
+  const std::optional<Clock::time_point> until = QuietUntil();
+  if (!until) return;
+  std::lock_guard lock(waitMutex_);
+  quietTold_ = question;
+  quietUntil_ = *until;
+  progress_.notify_all();
+}
+
+// When the next byte can reach the host at the earliest, if every byte the
+// host wrote has been taken in and all that may go out now went out: now when
+// the host has bytes to read, the end of a pause, or never while nothing is
+// queued. std::nullopt while there is something to take in or to send.
+std::optional<Clock::time_point> PtyDevice::QuietUntil() {
+  int hostWaiting = 0;
+  if (ioctl(slave_, FIONREAD, &hostWaiting) == 0 && hostWaiting > 0) return Clock::now();
+  // poll() also lands what the terminal layer is still passing on.
+  pollfd in{master_, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0) return std::nullopt;
+  if (queue_.empty()) return Clock::time_point::max();
+  if (pausing_ && Clock::now() < resumeAt_) return resumeAt_;
+  return std::nullopt;
+}
+
 // Feeds what the host sent to the engine and queues the answers.
 void PtyDevice::TakeCommands() {
   const ssize_t n = read(master_, input_.data(), input_.size());
@@ -330,11 +386,13 @@ bool PtyDevice::Pump() {
       if (options_.onAnswer) options_.onAnswer(a);
       if (a.delayMs > 0) {
         resumeAt_ = now + std::chrono::milliseconds(a.delayMs);
+        pausing_ = true;
         continue;
       }
     }
     if (o.pause < a.pauses.size() && static_cast<size_t>(a.pauses[o.pause].before) == o.pos) {
       resumeAt_ = now + std::chrono::milliseconds(a.pauses[o.pause++].ms);
+      pausing_ = true;
       continue;
     }
     if (a.hangUpAfter >= 0 && static_cast<size_t>(a.hangUpAfter) == o.pos) return false;
@@ -370,6 +428,7 @@ bool PtyDevice::SendSome(Outgoing& o, Clock::time_point now) {
   if (options_.lineTime) {
     lineDue_ = std::max(lineDue_, now) + kLineTimePerByte * n;
     resumeAt_ = lineDue_;
+    pausing_ = false;
   }
   return true;
 }
@@ -395,7 +454,9 @@ void PtyDevice::CloseLine() {
     int waiting = 0;
     if (stop_ || ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0) break;
     if (Clock::now() >= deadline) break;
+    AnswerQuietQuestion();  // the host has bytes to read
     poll(&wake, 1, 1);
+    DrainWake();  // a question asked is answered here; Stop() shows in stop_
   }
   // Away for a while: the name goes with the device, as a USB node does (and
   // before the host can see the hang-up).
@@ -405,6 +466,7 @@ void PtyDevice::CloseLine() {
   master_ = slave_ = -1;
   queue_.clear();
   resumeAt_ = lineDue_ = {};
+  pausing_ = false;
   hangUpWanted_ = false;
   std::lock_guard lock(waitMutex_);
   hungUp_ = true;

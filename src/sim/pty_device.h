@@ -34,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +96,16 @@ class PtyDevice {
   // serving); false after `timeoutMs`.
   bool WaitForComeBack(int times, int timeoutMs = 10000);
 
+  // For a host's test sleeper, so that it counts an empty poll only while the
+  // device is truly silent: waits until the serving thread has taken in every
+  // byte the host wrote and sent every byte that may go out now. Returns when
+  // nothing goes out before: now when the host has bytes to read, the end of
+  // a pause or delay the device is in, or never (time_point::max) when it has
+  // nothing to send or is hung up or stopped. std::nullopt after `timeoutMs`
+  // (a safety net, not a timing check), e.g. while an endless answer is kept
+  // from the host.
+  std::optional<std::chrono::steady_clock::time_point> WaitUntilQuiet(int timeoutMs = 10000);
+
   bool HungUp() const { return hungUp_; }
   int ComeBacks() const { return comeBacks_; }
   // Bytes written to the line so far.
@@ -123,6 +134,10 @@ class PtyDevice {
   bool WaitAway(int ms);
   void DrainWake();
   void ForgetExclusiveOfClosedHosts();
+  void AnswerQuietQuestion();
+  std::optional<Clock::time_point> QuietUntil();
+  void TellQuiet(long long question, Clock::time_point until);
+  void Wake();
 
   PtyOptions options_;
   Engine engine_;
@@ -143,6 +158,7 @@ class PtyDevice {
   // The serving thread's own: what is queued to go out, and its timing.
   std::deque<Outgoing> queue_;
   Clock::time_point resumeAt_{};  // nothing goes out before this
+  bool pausing_ = false;          // resumeAt_ is a pause or delay of the answer, not line time
   Clock::time_point lineDue_{};   // with line pacing: when the line is free again
   int answersOnLine_ = 0;         // answers sent in full on the current line
   Clock::time_point nextExclusiveCheck_{};
@@ -152,6 +168,12 @@ class PtyDevice {
   std::condition_variable progress_;
   int pendingAnswers_ = 0;  // answers not fully sent; guarded by waitMutex_
   int hangUps_ = 0;         // guarded by waitMutex_
+  bool serving_ = false;    // between Start() and Stop(); guarded by waitMutex_
+  // WaitUntilQuiet's questions and the serving thread's answers, numbered;
+  // guarded by waitMutex_.
+  long long quietAsked_ = 0;
+  long long quietTold_ = 0;
+  Clock::time_point quietUntil_{};
 };
 
 }  // namespace qv::sim

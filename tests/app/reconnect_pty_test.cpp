@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "app/application.h"
-#include "link/sleeper.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/recording_display.h"
@@ -40,7 +40,8 @@ class ReconnectPtyTest : public ::testing::Test {
     device =
         std::make_unique<sim::PtyDevice>(sim::PtyOptions{.link = link, .comeBackAfterMs = awayMs});
     ASSERT_TRUE(device->Start());
-    Platform platform{display, sleeper, &OpenPort, folder.string() + "/"};
+    sleeper = std::make_unique<test::QuietSleeper>(std::vector{device.get()});
+    Platform platform{display, *sleeper, &OpenPort, folder.string() + "/"};
     platform.serialByIdFolder = (folder / "by-id").string();
     app = std::make_unique<Application>(std::move(platform));
   }
@@ -59,9 +60,9 @@ class ReconnectPtyTest : public ::testing::Test {
   }
 
   fs::path folder;
-  RealSleeper sleeper;
   RecordingDisplay display;
   std::unique_ptr<sim::PtyDevice> device;
+  std::unique_ptr<test::QuietSleeper> sleeper;
   std::unique_ptr<Application> app;
 };
 

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "link/exchanges.h"
-#include "link/sleeper.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 #include "ui/controls.h"
 #include "ui/recording_display.h"
 
@@ -28,8 +28,8 @@ class PtyExchangeTest : public ::testing::Test {
     ASSERT_TRUE(link.DevicePort);
     link.Connected = 1;
   }
-  // Wall time of an action: bounded by the idle limits it is made of, with a
-  // wide margin (a sleep can overrun on a loaded machine).
+  // Wall time of an action: far below the idle limits' real time it would
+  // take with real pauses, a bound against an exchange that hangs.
   template <typename F>
   double Seconds(F&& action) {
     auto start = std::chrono::steady_clock::now();
@@ -40,7 +40,7 @@ class PtyExchangeTest : public ::testing::Test {
   sim::PtyDevice device;
   LinkState link;
   RecordingDisplay display;
-  RealSleeper sleeper;
+  test::QuietSleeper sleeper{{&device}};
   BlockTexts blocks{"0f440000000000000000000000", "1a440000000000000000000000",
                     "26440000000000000000000000", "30440000000000000000000000"};
 };

@@ -224,15 +224,18 @@ TEST_F(PortTest, ClosedFarEndFailsThePortForGood) {
   EXPECT_FALSE(port->TakeLineError());  // a pseudo-terminal keeps no error counts
 
   dev.Stop();
+  // A write of 100 bytes may wait up to 10 s for the line to take them.
+  const Bytes command(100, sim::kReadCommand);
   const auto start = Clock::now();
   EXPECT_EQ(port->BytesWaiting(), 0);
   EXPECT_TRUE(port->Failed());
   EXPECT_EQ(port->ReadBytes(&b, 1), 0);
-  EXPECT_EQ(Send(*port, {sim::kReadCommand}), 0);
+  EXPECT_EQ(Send(*port, command), 0);
   EXPECT_EQ(port->Purge(), 0);
   EXPECT_FALSE(port->TakeLineError());
   EXPECT_TRUE(port->Failed());
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+  // Half of what the write alone could wait: no load comes near it.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
 // Another program's exclusive line stays theirs, also for root (whom the flag

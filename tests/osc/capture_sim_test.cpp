@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "link/link_state.h"
-#include "link/sleeper.h"
 #include "osc/capture.h"
 #include "osc/temp_folder.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/recording_display.h"
@@ -28,22 +28,6 @@ using test::WriteWhole;
 sim::Bytes ToBytes(const std::string& text) {
   return sim::Bytes(text.begin(), text.end());
 }
-
-// Sleeps only once the device has sent all it is going to, so the 525 empty
-// polls of a time-out can only be counted after the last byte went out, never
-// while a loaded machine keeps the device from sending.
-class SettledSleeper : public Sleeper {
- public:
-  explicit SettledSleeper(sim::PtyDevice& device) : device_(device) {}
-  void SleepMs(int /*milliseconds*/) override {
-    device_.WaitForAnswers(commands);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  int commands = 1;  // the requests the device must have heard and answered
-
- private:
-  sim::PtyDevice& device_;
-};
 
 class CaptureSimTest : public ::testing::Test {
  protected:
@@ -69,7 +53,7 @@ class CaptureSimTest : public ::testing::Test {
   }
 
   sim::PtyDevice device;
-  SettledSleeper sleeper{device};
+  test::QuietSleeper sleeper{{&device}};
   LinkState link;
   RecordingDisplay display;
   test::TempFolder folder;
@@ -97,7 +81,6 @@ TEST_F(CaptureSimTest, CapturesOscillogramsOneAndThree) {
   AwaitWaiting(static_cast<int>(rest.size()));
 
   // What oscillogram 1 left on the line is purged (and counted) first.
-  sleeper.commands = 2;
   Capture(3);
   EXPECT_EQ(device.engine().CommandLog(), (std::vector<std::uint8_t>{0x01, 0x03}));
   EXPECT_EQ(ReadWhole(folder / "qv_3.txt"), three);
@@ -139,16 +122,6 @@ TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineDropsIt) {
   EXPECT_EQ(link.ReceivedCount, 19);
 }
 
-// A sleeper that sleeps, and counts.
-class CountedRealSleeper : public RealSleeper {
- public:
-  void SleepMs(int milliseconds) override {
-    ++sleeps;
-    RealSleeper::SleepMs(milliseconds);
-  }
-  int sleeps = 0;
-};
-
 // The user stops a device that sends at full speed and never ends: the
 // capture ends at the first question after the wish, and keeps exactly the
 // complete lines that had arrived.
@@ -171,8 +144,7 @@ TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
    private:
     const LinkState& link_;
   } shown(link);
-  CountedRealSleeper real;
-  CaptureOscillogram(2, link, shown, real, folder.Prefix());
+  CaptureOscillogram(2, link, shown, sleeper, folder.Prefix());
 
   ASSERT_GE(shown.askedAt, 100000);
   EXPECT_EQ(link.ReceivedCount, shown.askedAt);
@@ -194,15 +166,14 @@ TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
   sim::Faults hangUp;
   hangUp.hangUpAfter = 16;
   device.engine().SetNextFaults(hangUp);
-  CountedRealSleeper real;
-  CaptureOscillogram(2, link, display, real, folder.Prefix());
+  Capture(2);
 
   EXPECT_TRUE(link.DevicePort->Failed());
   EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), "Correct\n1;2\nt");
   EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"Correct\n1;2\n"});
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "End_");
   EXPECT_EQ(link.ReceivedCount, 16);
-  EXPECT_LT(real.sleeps, 100);  // the idle limit would take 525
+  EXPECT_LT(sleeper.sleeps, 100);  // the idle limit would take 525
 }
 
 TEST_F(CaptureSimTest, SilentDevice) {
