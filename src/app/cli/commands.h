@@ -16,6 +16,7 @@ struct Run {
   FileJournal& journal;
   std::ostream& out;
   std::ostream& err;
+  Sleeper& sleeper;  // the link's pauses, shared by the ports' threads
 };
 
 using PortWork = std::function<void(Session&)>;

@@ -136,7 +136,7 @@ int Verify(const Run& run) {
 int Watch(const Run& run) {
   const Options& options = run.options;
   if (options.operands.size() != 1) return WrongUse(run, "watch takes one PORT");
-  Session s(options.operands[0], &run.journal);
+  Session s(options.operands[0], &run.journal, run.sleeper);
   if (OpenSessionPort(s, options.waitSeconds)) {
     for (long long k = 0; (options.count < 0 || k < options.count) && !InterruptRequested(); ++k) {
       if (k > 0) PauseUnlessInterrupted(options.everySeconds);

@@ -66,7 +66,7 @@ int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const Port
   if (RepeatedPort(run, ports)) return kWrongUse;
   std::vector<std::unique_ptr<Session>> sessions;
   for (const std::string& port : ports)
-    sessions.push_back(std::make_unique<Session>(port, &run.journal));
+    sessions.push_back(std::make_unique<Session>(port, &run.journal, run.sleeper));
   std::vector<std::thread> threads;
   for (auto& session : sessions) {
     threads.emplace_back([&run, &work, s = session.get()] {
@@ -182,10 +182,16 @@ OutputFiles OutputFilesFor(const std::string& file, const std::vector<std::strin
 }
 
 int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  RealSleeper sleeper;
+  return RunQvctl(args, out, err, sleeper);
+}
+
+int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             Sleeper& sleeper) {
   Options options;
   std::string error;
   FileJournal journal(DefaultJournalPath());
-  const Run run{options, journal, out, err};
+  const Run run{options, journal, out, err, sleeper};
   if (!ParseOptions(args, options, error)) return WrongUse(run, error);
   if (options.version) {
     out << "qvctl " << QV_VERSION << "\n";

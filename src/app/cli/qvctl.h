@@ -4,11 +4,20 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+class Sleeper;
+}
+
 namespace qv::cli {
 
 // Runs qvctl with its arguments (without the program name); prints results on
 // `out` and failures on `err`; returns the exit status (see Status).
 int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same with the pauses of the link taken by `sleeper` (tests hand in one
+// that keeps step with a simulated device); it must take calls from several
+// threads at once.
+int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             Sleeper& sleeper);
 
 // The parameter files of `ports` for -o FILE: FILE itself for one port
 // (".ini" appended as "SaveDisk" appends it); for several, "-" and a tag of

@@ -21,8 +21,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(200);
 
 }  // namespace
 
-Session::Session(std::string portName, FileJournal* journalFile)
-    : port(std::move(portName)), journal(journalFile) {
+Session::Session(std::string portName, FileJournal* journalFile, Sleeper& linkSleeper)
+    : port(std::move(portName)), journal(journalFile), sleeper(linkSleeper) {
   link.journal.journal = journal;
   link.journal.port = port;
   link.journal.source = "qvctl";

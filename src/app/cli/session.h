@@ -15,7 +15,7 @@ namespace qv::cli {
 // its own with its own session; what it prints is collected here and printed
 // in the order the ports were given.
 struct Session {
-  Session(std::string portName, FileJournal* journal);
+  Session(std::string portName, FileJournal* journal, Sleeper& sleeper);
 
   // Notes a failure: the English line on standard error (with the window's
   // Russian text after it, where the window has one) and the exit status.
@@ -27,7 +27,7 @@ struct Session {
   std::string port;
   FileJournal* journal;
   CliDisplay display;
-  RealSleeper sleeper;
+  Sleeper& sleeper;
   LinkState link;
   BlockState blocks;
   std::ostringstream out;

@@ -16,6 +16,7 @@
 #include "app/cli/qvctl.h"
 #include "osc/stale_files.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 
 namespace qv {
 namespace {
@@ -44,9 +45,11 @@ class QvctlOscTest : public ::testing::Test {
     cli::SetInterruptRequested(false);
     fs::remove_all(folder);
   }
-  int Osc(const std::string& port, std::string& out, std::string& err) {
+  int Osc(sim::PtyDevice& device, std::string& out, std::string& err) {
     std::ostringstream o, e;
-    const int status = cli::RunQvctl({"osc", port, "2", "--dir", folder.string()}, o, e);
+    test::QuietSleeper sleeper({&device});
+    const int status =
+        cli::RunQvctl({"osc", device.PortPath(), "2", "--dir", folder.string()}, o, e, sleeper);
     out = o.str();
     err = e.str();
     return status;
@@ -95,7 +98,7 @@ TEST_F(QvctlOscTest, EveryEndIsReportedWithItsStatus) {
     device.engine().SetOscillogram(2, ToBytes(c.sent));
     device.engine().SetFaults({.hangUpAfter = c.hangUpAfter});
     std::string out, err;
-    EXPECT_EQ(Osc(device.PortPath(), out, err), c.status) << err;
+    EXPECT_EQ(Osc(device, out, err), c.status) << err;
     if (c.said.empty()) {
       EXPECT_EQ(err, "");
     } else {
@@ -121,7 +124,7 @@ TEST_F(QvctlOscTest, InterruptStopsTheCaptureWithItsFileComplete) {
     cli::SetInterruptRequested(true);
   });
   std::string out, err;
-  const int status = Osc(device.PortPath(), out, err);
+  const int status = Osc(device, out, err);
   stopper.join();
 
   EXPECT_EQ(status, 130) << err;

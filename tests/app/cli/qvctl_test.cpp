@@ -22,6 +22,7 @@
 #include "files/param_file.h"
 #include "link/serial_port.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 #include "ui/messages.h"
 
 namespace qv {
@@ -35,9 +36,12 @@ struct Result {
   std::string err;
 };
 
-Result Qvctl(const std::vector<std::string>& args) {
+// qvctl in this process, its pauses in step with `devices` (those its
+// commands talk to).
+Result Qvctl(const std::vector<std::string>& args, const std::vector<sim::PtyDevice*>& devices) {
   std::ostringstream out, err;
-  int status = cli::RunQvctl(args, out, err);
+  test::QuietSleeper sleeper(devices);
+  int status = cli::RunQvctl(args, out, err, sleeper);
   return {status, out.str(), err.str()};
 }
 
@@ -70,6 +74,11 @@ class QvctlTest : public ::testing::Test {
     fs::remove_all(folder);
   }
   std::string In(const std::string& name) const { return (folder / name).string(); }
+  // qvctl with the fixture's device and `others` on the line.
+  Result Qvctl(const std::vector<std::string>& args, std::vector<sim::PtyDevice*> others = {}) {
+    others.push_back(&device);
+    return qv::Qvctl(args, others);
+  }
   std::vector<JournalEntry> Journal() const {
     std::string text, error;
     journalio::ReadJournal(In("state/journal"), text, error);
@@ -153,7 +162,7 @@ TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
   ASSERT_TRUE(silent.Start());
   silent.engine().SetFaults({.silent = true});
   const std::string missing = In("no-such-tty");
-  Result read = Qvctl({"read", port, silent.PortPath(), missing, "-o", In("set")});
+  Result read = Qvctl({"read", port, silent.PortPath(), missing, "-o", In("set")}, {&silent});
   EXPECT_EQ(read.status, 3);
   const std::vector<std::string> files =
       cli::OutputFilesFor(In("set"), {port, silent.PortPath(), missing}).files;
@@ -169,7 +178,7 @@ TEST_F(QvctlTest, SeveralPortsRunAtOnceAndAFailureStopsOnlyItsOwnPort) {
   EXPECT_NE(read.err.find("Не удалось открыть порт : " + missing + "."), std::string::npos);
 
   // A silent device gets nothing written and leaves nothing in the journal.
-  Result write = Qvctl({"write", silent.PortPath(), port, own});
+  Result write = Qvctl({"write", silent.PortPath(), port, own}, {&silent});
   EXPECT_EQ(write.status, 3);
   EXPECT_TRUE(silent.engine().AcceptedWrites().empty());
   EXPECT_EQ(device.engine().AcceptedWrites().size(), 1u);
@@ -297,7 +306,7 @@ TEST_F(QvctlTest, EachPortOfAReadGetsAFileOfItsOwnOrNothingIsRead) {
   ASSERT_TRUE(b.Start());
   a.engine().SetBlock(
       0, {0x11, 0x44, 0x10, 0x20, 0x30, 0x28, 0x18, 0x40, 0x50, 0x60, 0x08, 0x64, 0x32});
-  Result read = Qvctl({"read", In("a/dev"), In("b/dev"), "-o", In("set")});
+  Result read = Qvctl({"read", In("a/dev"), In("b/dev"), "-o", In("set")}, {&a, &b});
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_NE(read.out.find("saved to " + In("set-a_dev.ini")), std::string::npos) << read.out;
   EXPECT_NE(FileText(In("set-a_dev.ini")).find(BlockTexts(a.engine())[0]), std::string::npos);
@@ -400,7 +409,7 @@ TEST_F(QvctlTest, AReadBackThatDiffersEndsWithStatusOne) {
   sim::PtyDevice flaky(options);
   self = &flaky;
   ASSERT_TRUE(flaky.Start());
-  Result step = Qvctl({"step", flaky.PortPath(), "0", "R_0", "-1"});
+  Result step = Qvctl({"step", flaky.PortPath(), "0", "R_0", "-1"}, {&flaky});
   EXPECT_EQ(step.status, 1) << step.err;
   ASSERT_EQ(Journal().size(), 1u);
   EXPECT_EQ(Journal()[0].result, "read-back differs");
@@ -425,7 +434,7 @@ TEST_F(QvctlTest, FlashAndOscillogram) {
 
 TEST_F(QvctlTest, WatchPrintsSmoothedLines) {
   Result watch = Qvctl({"watch", port, "--every", "0", "--count", "3", "--json"});
-  EXPECT_TRUE(watch.status == 0 || watch.status == 3) << watch.err;
+  EXPECT_EQ(watch.status, 0) << watch.err;
   EXPECT_EQ(watch.err.find("does not exist"), std::string::npos) << watch.err;
   EXPECT_EQ(std::count(watch.out.begin(), watch.out.end(), '\n'), 3);
   EXPECT_NE(watch.out.find(R"("Ud":)"), std::string::npos);
@@ -433,8 +442,9 @@ TEST_F(QvctlTest, WatchPrintsSmoothedLines) {
 }
 
 TEST_F(QvctlTest, InterruptEndsWithStatus130AndThePortReleased) {
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::thread stopper([this] {
+    // The second read is sent only once the first one's line is out.
+    device.WaitForAnswers(2);
     cli::SetInterruptRequested(true);
   });
   Result watch = Qvctl({"watch", port, "--every", "0.05"});
@@ -518,7 +528,8 @@ TEST_F(QvctlTest, AnUnpluggedDeviceIsWaitedForWithinWait) {
   });
   // Reads every 50 ms: the one after the hang-up reopens the port by its name,
   // trying until the device is back.
-  Result watch = Qvctl({"watch", In("ttyQV"), "--every", "0.05", "--count", "12", "--wait", "3"});
+  Result watch =
+      Qvctl({"watch", In("ttyQV"), "--every", "0.05", "--count", "12", "--wait", "3"}, {&plugged});
   unplug.join();
   EXPECT_EQ(plugged.ComeBacks(), 1);
   // A read that the hang-up cuts short prints no line and makes the status 3.
@@ -528,7 +539,7 @@ TEST_F(QvctlTest, AnUnpluggedDeviceIsWaitedForWithinWait) {
 
   // Without --wait a device that is not back ends the command at once.
   plugged.Stop();
-  Result gone = Qvctl({"read", In("ttyQV")});
+  Result gone = Qvctl({"read", In("ttyQV")}, {&plugged});
   EXPECT_EQ(gone.status, 3);
 }
 
