@@ -71,11 +71,15 @@ bool ProcessHolds(const std::string& pid, dev_t rdev, int ownFd) {
 }
 
 bool OthersHoldTerminal(dev_t rdev, int ownFd) {
+  // Mostly the host is this very process (a test): then one folder tells.
+  const std::string self = std::to_string(getpid());
+  if (ProcessHolds(self, rdev, ownFd)) return true;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return true;
   bool held = false;
   while (dirent* entry = readdir(proc)) {
-    if (IsNumber(entry->d_name) && ProcessHolds(entry->d_name, rdev, ownFd)) {
+    if (IsNumber(entry->d_name) && entry->d_name != self &&
+        ProcessHolds(entry->d_name, rdev, ownFd)) {
       held = true;
       break;
     }

@@ -20,6 +20,7 @@
 #include "app/gui/program.h"
 #include "link/hex.h"
 #include "sim/pty_device.h"
+#include "support/quiet_sleeper.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/qt/main_window.h"
@@ -34,9 +35,12 @@ class GuiSessionTest : public ::testing::Test {
     device.engine().SetRecord({0, 253, 100, 50, 126});
     ASSERT_TRUE(folder.isValid());
   }
-  void Start(const std::vector<std::string>& portsFirst) {
-    program = std::make_unique<Program>(portsFirst, folder.path().toStdString() + "/");
+  // The session keeps step with `device` (and those added to `quiet`) unless
+  // it is given the real sleeper (`sleeper` null).
+  void Start(const std::vector<std::string>& portsFirst, Sleeper* sleeper) {
+    program = std::make_unique<Program>(portsFirst, folder.path().toStdString() + "/", "", sleeper);
   }
+  void Start(const std::vector<std::string>& portsFirst) { Start(portsFirst, &quiet); }
   QWidget* W(int n) { return program->window().Control(n); }
   std::string Text(int n) { return qobject_cast<QLabel*>(W(n))->text().toStdString(); }
   void Click(int n) { qobject_cast<QAbstractButton*>(W(n))->click(); }
@@ -84,6 +88,7 @@ class GuiSessionTest : public ::testing::Test {
   }
 
   sim::PtyDevice device;
+  test::QuietSleeper quiet{{&device}};
   QTemporaryDir folder;
   std::unique_ptr<Program> program;
   std::vector<std::string> messages;
@@ -167,6 +172,8 @@ TEST_F(GuiSessionTest, PortSelection) {
   sim::PtyDevice third;
   ASSERT_TRUE(second.Start());
   ASSERT_TRUE(third.Start());
+  quiet.Also(second);
+  quiet.Also(third);
   Start({device.PortPath(), second.PortPath(), third.PortPath()});
 
   ChoosePort(0);
@@ -236,6 +243,7 @@ TEST_F(GuiSessionTest, PortListIsReadAfreshWhenItOpens) {
   // chosen (and open) port stays chosen.
   sim::PtyDevice second({.link = later});
   ASSERT_TRUE(second.Start());
+  quiet.Also(second);
   combo->showPopup();
   combo->hidePopup();
   EXPECT_EQ(combo->findText(QString::fromStdString(later)), 1);
@@ -283,7 +291,9 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
     ASSERT_TRUE(sender.Start());
     sender.engine().SetOscillogram(2, stream);
     std::filesystem::remove(folder.filePath("qv_2.txt").toStdString());
-    Start({sender.PortPath()});
+    // Real pauses: a paced device that never stops is never quiet, and what
+    // is checked here holds at any speed.
+    Start({sender.PortPath()}, nullptr);
     ChoosePort(0);
     QTimer::singleShot(500, c.ask);
     // Should the capture not stop, the device hangs up, which ends it too.

@@ -29,7 +29,13 @@ class QuietSleeper : public Sleeper {
 
   void SleepMs(int /*milliseconds*/) override {
     ++sleeps;
-    for (sim::PtyDevice* device : devices_) AwaitQuiet(*device);
+    for (sim::PtyDevice* device : Devices()) AwaitQuiet(*device);
+  }
+
+  // A device started later (plugged in while the session runs).
+  void Also(sim::PtyDevice& device) {
+    std::lock_guard lock(mutex_);
+    devices_.push_back(&device);
   }
 
   std::atomic<int> sleeps{0};
@@ -48,6 +54,10 @@ class QuietSleeper : public Sleeper {
     }
     // Only a pause holds whatever the host sends next; "never" ends with it.
     if (*until != Clock::time_point::max()) SetPauseEnd(device, *until);
+  }
+  std::vector<sim::PtyDevice*> Devices() {
+    std::lock_guard lock(mutex_);
+    return devices_;
   }
   Clock::time_point PauseEnd(sim::PtyDevice& device) {
     std::lock_guard lock(mutex_);

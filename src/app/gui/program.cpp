@@ -19,10 +19,11 @@ struct Program::Parts {
 };
 
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                 const std::string& userGuide)
+                 const std::string& userGuide, Sleeper* sleeper)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
-  application_ = StartWindowSession(window_->display(), parts_->sleeper, parts_->journal,
+  Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
+  application_ = StartWindowSession(window_->display(), pauses, parts_->journal,
                                     {portsFirst, captureFolder, userGuide});
 
   window_->SetControlHandler([this](int control) { OnControl(control); });

@@ -8,6 +8,7 @@ namespace qv {
 
 class Application;
 class MainWindow;
+class Sleeper;
 class TerminationSignals;
 
 // The running program with its window: everything start-up builds, in order.
@@ -17,9 +18,12 @@ class Program {
   // discovery (`portsFirst` are listed before the system's candidates, if they
   // open), the first entry selected without opening it. Needs a QApplication.
   // Oscillograms go to `captureFolder` ("" = the system's usual folder);
-  // `userGuide` is the address of the guide that "Help" opens.
+  // `userGuide` is the address of the guide that "Help" opens. The link's
+  // pauses are real sleeps unless `sleeper` is given (tests keep step with a
+  // simulated device through it); it must outlive the program.
   explicit Program(const std::vector<std::string>& portsFirst = {},
-                   const std::string& captureFolder = "", const std::string& userGuide = "");
+                   const std::string& captureFolder = "", const std::string& userGuide = "",
+                   Sleeper* sleeper = nullptr);
   ~Program();
 
   // Runs the event loop until "Exit", the close box or SIGTERM, SIGHUP or
