@@ -218,7 +218,7 @@ TEST_F(CaptureTest, EveryOtherEndKeepsOnlyTheCompleteLines) {
     EXPECT_EQ(ReadWhole(folder / "qv_2.txt"), complete + "t");
     EXPECT_EQ(shown.clipboardHistory, std::vector<std::string>{complete});
     EXPECT_EQ(ReadWhole(folder / "qv_1.txt"), "Correct\n1\nEnd_Oscillog");
-    EXPECT_EQ(result.sectionFiles, std::vector<std::string>{folder / "qv_1.txt"});
+    EXPECT_EQ(result.sectionFiles, std::vector<std::string>{folder.Prefix() + "qv_1.txt"});
     EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "Correct 2 End_Os");
     EXPECT_EQ(line.ReceivedCount, static_cast<int>(complete.size() + unfinished.size()));
     EXPECT_EQ(clock.sleeps, c.sleeps);

@@ -46,7 +46,11 @@ TEST_F(StaleFilesTest, CaptureStartRemovesOnlyItsOwnOldTemporaryFiles) {
   fs::create_directory(folder / "sub");
   WriteWhole(folder / "sub/.qv-3333333333333333.tmp", "not in the capture folder");
   SetAge(folder / "sub/.qv-3333333333333333.tmp", old);
-  SetAge(folder / ".qv-1111111111111111.tmp", old);
+  // The library cannot set a folder's time on Windows; a new folder of that
+  // name must be kept all the same.
+  std::error_code folderTime;
+  fs::last_write_time(folder / ".qv-1111111111111111.tmp", fs::file_time_type::clock::now() - old,
+                      folderTime);
   std::set<std::string> expected = kept;
   expected.insert({".qv-1111111111111111.tmp", "sub", "qv_2.txt"});
   // A second name of an old file (where the system lets a test make one).
