@@ -28,6 +28,9 @@ void InstallInterruptHandler() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// A signal only raises the flag; nothing waits for the command to end.
+void MarkCommandFinished() {}
+
 bool InterruptRequested() {
   return interrupted.load();
 }

@@ -9,9 +9,20 @@ namespace qv::cli {
 namespace {
 
 std::atomic<bool> interrupted{false};
+std::atomic<bool> finished{false};
 
-BOOL WINAPI OnConsoleEvent(DWORD) {
+bool EndsProcessOnReturn(DWORD event) {
+  return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+         event == CTRL_SHUTDOWN_EVENT;
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
   interrupted = true;
+  if (EndsProcessOnReturn(event)) {
+    // The process ends when this returns: give the command its chance to
+    // finish the capture file and release the port first.
+    for (int waited = 0; waited < 450 && !finished; ++waited) Sleep(10);
+  }
   return TRUE;  // handled: the command ends by itself and releases the port
 }
 
@@ -19,6 +30,10 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 void InstallInterruptHandler() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void MarkCommandFinished() {
+  finished = true;
 }
 
 bool InterruptRequested() {

@@ -9,5 +9,8 @@ int main(int argc, char** argv) {
   qv::cli::UseUtf8Console();
   qv::cli::InstallInterruptHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
-  return qv::cli::RunQvctl(args, std::cout, std::cerr);
+  int status = qv::cli::RunQvctl(args, std::cout, std::cerr);
+  std::cout.flush();
+  qv::cli::MarkCommandFinished();
+  return status;
 }
