@@ -1,12 +1,13 @@
 // The controls the window draws itself: the link (with its pointer, its
 // hover and its click) and the entries of the port list.
+#include "ui/win32/main_window.h"  // windows.h before the headers that build on it
+
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <string>
 
 #include "ui/win32/link_accessible.h"
-#include "ui/win32/main_window.h"
 
 namespace qv {
 namespace {

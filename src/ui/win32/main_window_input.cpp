@@ -1,9 +1,10 @@
 // The event loop, the keys the window takes itself and the notifications of
 // its controls.
+#include "ui/win32/main_window.h"  // windows.h before the headers that build on it
+
 #include <commctrl.h>
 
 #include "ui/control_table.h"
-#include "ui/win32/main_window.h"
 
 namespace qv {
 

@@ -1,8 +1,9 @@
 // The controls of the window and their places at its resolution.
+#include "ui/win32/main_window.h"  // windows.h before the headers that build on it
+
 #include <commctrl.h>
 
 #include "ui/control_table.h"
-#include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
 
 namespace qv {
