@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/window_session.h"
@@ -271,6 +272,27 @@ TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
       EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
     }
   }
+}
+
+// A long text comes in parts, each converted straight into the clipboard's
+// memory; the last part may run past the size. Parts that run out early leave
+// the clipboard as it was.
+TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
+  Win32Display& display = window_->display();
+  display.SetClipboard(
+      "Correct \xB9"
+      "1\nEnd_Oscillog");
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"Correct \u21161\nEnd_Oscillog");
+
+  const std::vector<std::string_view> parts = {"\xC0\xFF", " \x80", "\xB9;9\nrest"};
+  std::size_t next = 0;
+  display.SetClipboardInParts(7, [&] { return parts[next++]; });
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
+
+  next = 0;
+  display.SetClipboardInParts(
+      20, [&] { return next < parts.size() ? parts[next++] : std::string_view(); });
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
 }
 
 // The self-painted link is announced as a link with its text, and its
