@@ -14,7 +14,9 @@ std::int64_t SteadyMilliseconds() {
 }
 
 // The window's Display with the session's part: what is drawn or asked goes
-// to the window; being busy and the stop requests are the session's.
+// to the window; being busy and the stop requests are the session's. Every
+// virtual of Display is forwarded: one left out would give the window's
+// caller Display's default instead of the window's own.
 class WindowSession::PacedDisplay : public Display {
  public:
   PacedDisplay(WindowSession& session, Display& window) : session_(session), window_(window) {}
