@@ -269,9 +269,11 @@ TEST(PortSurveyTest, DeviceBehindATerminalAsSysfsShowsIt) {
     const fs::path node = sys / "class" / "tty" / c.name;
     fs::create_directories(c.device ? node / "device" : node);
     if (c.type) std::ofstream(node / "type") << c.type << "\n";
-    EXPECT_EQ(posix::MissingDeviceReason(sys.string(), c.name), c.reason) << c.name;
+    EXPECT_EQ(posix::ReasonText({posix::MissingDevice(sys.string(), c.name), "", "", ""}),
+              c.reason)
+        << c.name;
   }
-  EXPECT_EQ(posix::MissingDeviceReason(sys.string(), "ttyUSB9"), "no device behind it");
+  EXPECT_EQ(posix::MissingDevice(sys.string(), "ttyUSB9"), posix::Obstacle::NoDevice);
   fs::remove_all(sys);
 }
 
