@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "app/cli/console.h"
-#include "app/port_candidates.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
