@@ -42,7 +42,7 @@ class RecordingDisplay : public Display {
   std::map<int, std::string> texts;
   std::vector<std::pair<int, std::string>> textHistory;
   std::vector<Message> messages;
-  std::vector<Failure> failures;  // every failure the core reported, in order
+  std::vector<Failure> failures;        // every failure the core reported, in order
   std::deque<std::string> fileAnswers;  // answers to the next dialogs; "" = cancel
   std::vector<std::string> dialogTitles;
   std::vector<std::string> dialogFilters;

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-
 #include <vector>
 
 #include "blocks/block_state.h"

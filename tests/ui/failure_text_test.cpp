@@ -23,7 +23,10 @@ TEST(FailureText, EachKindHasItsBox) {
     MessageIcon icon;
   } cases[] = {
       {{K::NoLink, ""}, "", text::kNoLink, MessageIcon::Error},
-      {{K::PortOpenFailed, "ttyUSB0"}, "", "Не удалось открыть порт : ttyUSB0.", MessageIcon::Error},
+      {{K::PortOpenFailed, "ttyUSB0"},
+       "",
+       "Не удалось открыть порт : ttyUSB0.",
+       MessageIcon::Error},
       {{K::NoDeviceAnswer, ""}, text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error},
       // The file dialogs' boxes name no file, and show no icon.
       {{K::FileOpenFailed, path}, text::kErrorTitle, text::kFileOpenFailed, MessageIcon::None},
@@ -32,9 +35,14 @@ TEST(FailureText, EachKindHasItsBox) {
       {{K::CreateFileFailed, path}, "", text::kCreateFileFailed + path, MessageIcon::Error},
       {{K::WriteFileFailed, path}, "", text::kWriteFileFailed + path, MessageIcon::Error},
       // The journal's reason is qvctl's to print; the box says only that it failed.
-      {{K::JournalFailed, "disk full"}, text::kErrorTitle, text::kJournalFailed, MessageIcon::Error},
-      {{K::GuideOpenFailed, "C:\\qv\\guide.html"}, "",
-       "Не удалось открыть руководство : C:\\qv\\guide.html", MessageIcon::Error},
+      {{K::JournalFailed, "disk full"},
+       text::kErrorTitle,
+       text::kJournalFailed,
+       MessageIcon::Error},
+      {{K::GuideOpenFailed, "C:\\qv\\guide.html"},
+       "",
+       "Не удалось открыть руководство : C:\\qv\\guide.html",
+       MessageIcon::Error},
   };
   for (const auto& c : cases) {
     const WindowText box = WindowMessage(c.failure);

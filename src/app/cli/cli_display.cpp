@@ -28,18 +28,21 @@ std::pair<std::string, Status> EnglishLine(const Failure& failure) {
     case FailureKind::PortOpenFailed:
       return {ExplainPortOpenFailure(detail), kNoDevice};
     case FailureKind::NoDeviceAnswer:
-      return {"the device gave no whole answer to a read, so nothing was written; check the cable "
-              "and the device's power",
-              kNoDevice};
+      return {
+          "the device gave no whole answer to a read, so nothing was written; check the cable "
+          "and the device's power",
+          kNoDevice};
     case FailureKind::FileOpenFailed:
       return {detail + ": cannot read the file", kWrongUse};
     case FailureKind::BadFileFormat:
-      return {detail + ": not a parameter file: lines 2 to 5 must be 26 hexadecimal digits each, "
-                       "and the file at most 1 MiB",
+      return {detail +
+                  ": not a parameter file: lines 2 to 5 must be 26 hexadecimal digits each, "
+                  "and the file at most 1 MiB",
               kWrongUse};
     case FailureKind::FileSaveFailed:
-      return {detail + ": cannot save the file (the folder must exist and be writable; the old "
-                       "file is kept)",
+      return {detail +
+                  ": cannot save the file (the folder must exist and be writable; the old "
+                  "file is kept)",
               kWrongUse};
     case FailureKind::CreateFileFailed:
       return {"cannot create the file " + detail + " (the folder must exist and be writable)",
@@ -50,9 +53,9 @@ std::pair<std::string, Status> EnglishLine(const Failure& failure) {
               kWrongUse};
     case FailureKind::JournalFailed:
       // Never stops the service: the status stays as the write makes it.
-      return {"the service journal cannot be written (" + detail +
-                  "); the device is served without it",
-              kDone};
+      return {
+          "the service journal cannot be written (" + detail + "); the device is served without it",
+          kDone};
     case FailureKind::GuideOpenFailed:
       return {"cannot open the user guide " + detail, kWrongUse};
   }

@@ -245,15 +245,23 @@ TEST(QvctlMessages, FailuresBecomeEnglishLinesWithTheirStatus) {
     std::string english;  // a part of the English line
     std::string window;
   } cases[] = {
-      {{FailureKind::WriteFileFailed, path}, cli::kWrongUse, "cannot write the file " + path,
+      {{FailureKind::WriteFileFailed, path},
+       cli::kWrongUse,
+       "cannot write the file " + path,
        kWriteFileFailed + path},
-      {{FailureKind::CreateFileFailed, path}, cli::kWrongUse, "cannot create the file " + path,
+      {{FailureKind::CreateFileFailed, path},
+       cli::kWrongUse,
+       "cannot create the file " + path,
        kCreateFileFailed + path},
-      {{FailureKind::FileSaveFailed, path}, cli::kWrongUse, path + ": cannot save the file",
+      {{FailureKind::FileSaveFailed, path},
+       cli::kWrongUse,
+       path + ": cannot save the file",
        kFileSaveFailed},
       {{FailureKind::NoDeviceAnswer, ""}, cli::kNoDevice, "no whole answer", kNoDeviceAnswer},
-      {{FailureKind::JournalFailed, "disk full"}, cli::kDone,
-       "journal cannot be written (disk full)", kJournalFailed},
+      {{FailureKind::JournalFailed, "disk full"},
+       cli::kDone,
+       "journal cannot be written (disk full)",
+       kJournalFailed},
   };
   for (const Case& c : cases) {
     const cli::FailureLine line = cli::ExplainFailure(c.failure);
