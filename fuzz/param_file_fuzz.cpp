@@ -1,7 +1,7 @@
 // The parameter-file loader on any bytes: it must take exactly the files the
 // format allows (judged by the campaign's own reading of the format), take
-// their blocks and tail as they stand, leave everything alone otherwise, and
-// what a save writes must load back the same. The extension rule runs on the
+// their blocks and tail as they stand, name the file it refuses, and what a
+// save writes must load back the same. The extension rule runs on the
 // bytes as a file name.
 
 #include <cstddef>
@@ -12,7 +12,6 @@
 #include "files/param_file.h"
 #include "fuzz_support.h"
 #include "link/hex.h"
-#include "ui/recording_display.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qv;
@@ -20,34 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = fuzz::ScratchFolder() + "set.ini";
   fuzz::WriteWhole(path, bytes);
 
-  RecordingDisplay display;
-  BlockState blocks;
-  blocks.Blocks = {"0f440000000000000000000000", "1a440000000000000000000000",
-                   "26440000000000000000000000", "30440000000000000000000000"};
-  const BlockState before = blocks;
-  ParamFileState files;
-  files.ParamFileTail = "from an earlier file\r";
-
-  const bool loaded = LoadParameterFile(path, blocks, files, display);
+  const ParamFileRead read = ReadParameterFile(path);
+  const bool loaded = !read.failure;
   const campaign::FileVerdict verdict = campaign::JudgeParameterFile(bytes);
   QV_CHECK(loaded == verdict.valid);
   if (loaded) {
-    QV_CHECK(display.messages.empty());
-    QV_CHECK(blocks.BlocksKnownGood);
     for (size_t b = 0; b < 4; ++b) {
-      QV_CHECK(blocks.Blocks[b].size() == 26);
-      const RawBlock raw = HexToBytes(blocks.Blocks[b]);
+      QV_CHECK(read.blocks[b].size() == 26);
+      const RawBlock raw = HexToBytes(read.blocks[b]);
       for (size_t k = 0; k < raw.size(); ++k) QV_CHECK(raw[k] == verdict.blocks[b * 13 + k]);
     }
-    QV_CHECK(files.ParamFileTail == verdict.tail);
+    QV_CHECK(read.files.ParamFileTail == verdict.tail);
     // A save of what was loaded loads back the same blocks and tail.
     const campaign::FileVerdict again =
-        campaign::JudgeParameterFile(ParameterFileText(blocks, files));
+        campaign::JudgeParameterFile(ParameterFileText(read.blocks, read.files));
     QV_CHECK(again.valid && again.blocks == verdict.blocks && again.tail == verdict.tail);
   } else {
-    QV_CHECK(display.messages.size() == 1);
-    QV_CHECK(blocks.Blocks == before.Blocks && !blocks.BlocksKnownGood);
-    QV_CHECK(files.ParamFileTail.empty());
+    QV_CHECK(read.failure->detail == path);
+    QV_CHECK(read.failure->kind == FailureKind::BadFileFormat ||
+             read.failure->kind == FailureKind::FileOpenFailed);
   }
 
   const std::string name = bytes.substr(0, 300);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/user_guide.h"
 #include "blocks/block_model.h"
@@ -30,6 +31,22 @@ std::string MakerOr(const std::string& path, const std::string& fallback) {
   if (path.empty()) return maker;
   while (!maker.empty() && maker.back() == '/') maker.pop_back();
   return maker + path;
+}
+
+// "Open"'s read of a parameter file. A file that is refused leaves the
+// blocks as they were, and no notes that would be saved under blocks they did
+// not come with; one that loads brings blocks fit to go to the device.
+bool LoadParameters(const std::string& name, AppState& s, Display& display) {
+  s.files.ParamFileTail.clear();
+  ParamFileRead read = ReadParameterFile(name);
+  if (read.failure) {
+    display.ShowFailure(*read.failure);
+    return false;
+  }
+  s.blocks.Blocks = read.blocks;
+  s.blocks.BlocksKnownGood = true;
+  s.files = std::move(read.files);
+  return true;
 }
 
 }  // namespace
@@ -171,12 +188,11 @@ bool Application::DevicePortUsable() {
 
 void Application::OpenAddress(const std::string& address) {
   if (platform_.display.OpenUrl(address)) return;
-  platform_.display.ShowMessage("", text::kGuideOpenFailed + ShownAddress(address),
-                                MessageIcon::Error);
+  platform_.display.ShowFailure({FailureKind::GuideOpenFailed, ShownAddress(address)});
 }
 
 void Application::ShowPortOpenFailed(const std::string& name) {
-  platform_.display.ShowMessage("", text::kPortOpenFailed + name + ".", MessageIcon::Error);
+  platform_.display.ShowFailure({FailureKind::PortOpenFailed, name});
 }
 
 void Application::Read() {
@@ -188,7 +204,7 @@ void Application::Read() {
     // The displays show what came, zeros included; the user must not take
     // them for the device's values.
     if (s.link.LastAnswerCount < kReadAnswerBytes)
-      platform_.display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
+      platform_.display.ShowFailure({FailureKind::NoDeviceAnswer, ""});
   });
 }
 
@@ -205,7 +221,7 @@ void Application::Open() {
   AppState& s = state_;
   Display& display = platform_.display;
   std::string name = display.AskOpenFileName(text::kOpenDialogTitle, text::kOpenDialogFilters);
-  if (!name.empty() && LoadParameterFile(name, s.blocks, s.files, display)) {
+  if (!name.empty() && LoadParameters(name, s, display)) {
     // Only blocks that really came from the file go to the device.
     Guarded([&] {
       // A cut write may have left the device taking the next command as block
@@ -222,7 +238,8 @@ void Application::SaveDisk() {
   Display& display = platform_.display;
   std::string name = display.AskSaveFileName(text::kSaveDialogTitle, text::kSaveDialogFilters);
   if (name.empty()) return;
-  SaveParameterFile(WithIniExtension(name), state_.blocks, state_.files, display);
+  if (auto failure = WriteParameterFile(WithIniExtension(name), state_.blocks.Blocks, state_.files))
+    display.ShowFailure(*failure);
 }
 
 void Application::SaveFlash() {

@@ -156,9 +156,9 @@ Holders ScanHolders(const SystemView& view) {
 
 // Other processes that hold the terminal open, not counting the ones that
 // hold its pseudo-terminal master: those are its device end.
-std::string OpenedBy(const SystemView& view, const Node& node, const Holders& holders) {
+PortObstacle OpenedBy(const SystemView& view, const Node& node, const Holders& holders) {
   const auto found = holders.openers.find(node.info.st_rdev);
-  if (found == holders.openers.end()) return "";
+  if (found == holders.openers.end()) return {};
   std::set<int> others = found->second;
   others.erase(getpid());  // the port this program has open is the chosen one
   if (IsPtySlave(node.info)) {
@@ -167,13 +167,14 @@ std::string OpenedBy(const SystemView& view, const Node& node, const Holders& ho
       for (int pid : masters->second) others.erase(pid);
     }
   }
-  return others.empty() ? "" : "in use by " + DescribeProcesses(view, others);
+  if (others.empty()) return {};
+  return {Obstacle::InUse, DescribeProcesses(view, others), "", ""};
 }
 
 // An flock on the node (any name that leads to it), from the kernel's lock
 // table: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF", where 00:05:87 is
 // the file system's device (hex) and the inode.
-std::string LockedBy(const SystemView& view, const Node& node) {
+PortObstacle LockedBy(const SystemView& view, const Node& node) {
   std::ifstream in(view.proc + "/locks");
   std::string line;
   std::set<int> pids;
@@ -188,10 +189,11 @@ std::string LockedBy(const SystemView& view, const Node& node) {
     if (std::sscanf(where.c_str(), "%x:%x:%llu", &fsMajor, &fsMinor, &inode) != 3) continue;
     if (makedev(fsMajor, fsMinor) != node.info.st_dev || inode != node.info.st_ino) continue;
     const std::optional<int> holder = ParsePid(pid);
-    if (!holder) return "locked by another program";  // an open file description lock
+    if (!holder) return {Obstacle::Locked, "", "", ""};  // an open file description lock
     if (*holder != getpid()) pids.insert(*holder);
   }
-  return pids.empty() ? "" : "locked by " + DescribeProcesses(view, pids);
+  if (pids.empty()) return {};
+  return {Obstacle::Locked, DescribeProcesses(view, pids), "", ""};
 }
 
 // The process a UUCP lock file names: ten ASCII digits, or (older tools) a
@@ -208,17 +210,17 @@ std::optional<int> LockFilePid(const std::string& path) {
 }
 
 // A UUCP lock file LCK..NAME naming a live process other than this one.
-std::string UucpLockedBy(const SystemView& view, const Node& node) {
+PortObstacle UucpLockedBy(const SystemView& view, const Node& node) {
   std::set<std::string> names{BaseName(node.path), BaseName(node.real)};
   for (const std::string& dir : view.lockDirs) {
     for (const std::string& name : names) {
       const std::string path = dir + "/LCK.." + name;
       const std::optional<int> pid = LockFilePid(path);
       if (!pid || *pid == getpid() || !ProcessAlive(*pid)) continue;  // none, ours or stale
-      return "locked by " + DescribeProcess(view, *pid) + ": " + path;
+      return {Obstacle::Locked, DescribeProcess(view, *pid), "", path};
     }
   }
-  return "";
+  return {};
 }
 
 std::string GroupName(gid_t gid) {
@@ -238,62 +240,136 @@ bool InGroup(gid_t gid) {
   return false;
 }
 
-std::string PermissionReason(const Node& node) {
-  if (access(node.path.c_str(), R_OK | W_OK) == 0) return "";
+PortObstacle Permission(const Node& node) {
+  if (access(node.path.c_str(), R_OK | W_OK) == 0) return {};
   const gid_t gid = node.info.st_gid;
   const bool groupMayUse = (node.info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-  if (groupMayUse && !InGroup(gid)) {
-    return "permission denied: group " + GroupName(gid) + ", and you are not in it";
-  }
+  if (groupMayUse && !InGroup(gid)) return {Obstacle::NotInGroup, "", GroupName(gid), ""};
   const passwd* owner = getpwuid(node.info.st_uid);
-  return "permission denied: only " +
-         (owner != nullptr ? std::string(owner->pw_name) : std::to_string(node.info.st_uid)) +
-         (groupMayUse ? " and group " + GroupName(gid) : std::string()) + " may use it";
+  return {Obstacle::NotPermitted,
+          owner != nullptr ? std::string(owner->pw_name) : std::to_string(node.info.st_uid),
+          groupMayUse ? GroupName(gid) : std::string(), ""};
 }
 
-// What stands between the name and an open: "" when the node is a terminal
-// this user may use; `node` is filled in where it exists.
-std::string NodeReason(const std::string& name, Node& node) {
+// What stands between the name and an open: None when the node is a
+// terminal this user may use; `node` is filled in where it exists.
+PortObstacle NodeObstacle(const std::string& name, Node& node) {
   node.name = name;
   node.path = DevicePath(name);
   if (stat(node.path.c_str(), &node.info) != 0) {
-    return errno == EACCES ? "permission denied: cannot reach " + node.path : "no such node";
+    if (errno == EACCES) return {Obstacle::Unreachable, "", "", node.path};
+    return {Obstacle::NoNode, "", "", ""};
   }
-  if (!S_ISCHR(node.info.st_mode)) return "not a terminal device";
+  if (!S_ISCHR(node.info.st_mode)) return {Obstacle::NotTerminal, "", "", ""};
   char real[PATH_MAX];
   node.real = realpath(node.path.c_str(), real) != nullptr ? real : node.path;
-  return PermissionReason(node);
+  return Permission(node);
 }
 
 // The whole verdict on one candidate; `holders` is the shared scan.
-std::string Reason(const SystemView& view, const std::string& name, const Holders& holders) {
+PortObstacle Verdict(const SystemView& view, const std::string& name, const Holders& holders) {
   Node node;
-  if (std::string reason = NodeReason(name, node); !reason.empty()) return reason;
+  if (PortObstacle found = NodeObstacle(name, node); found.what != Obstacle::None) return found;
   // A pseudo-terminal's device is whatever holds its master (the simulated
   // device, an emulator); the node only exists while that is open.
   if (!IsPtySlave(node.info)) {
-    if (std::string reason = MissingDeviceReason(view.sys, BaseName(node.real)); !reason.empty()) {
-      return reason;
-    }
+    if (Obstacle missing = MissingDevice(view.sys, BaseName(node.real)); missing != Obstacle::None)
+      return {missing, "", "", ""};
   }
   for (auto check : {LockedBy, UucpLockedBy}) {
-    if (std::string reason = check(view, node); !reason.empty()) return reason;
+    if (PortObstacle found = check(view, node); found.what != Obstacle::None) return found;
   }
   return OpenedBy(view, node, holders);
 }
 
+// Whether this program holds the port at `path` open.
+bool OpenHere(const std::string& path, const Holders& holders) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  const auto found = holders.openers.find(info.st_rdev);
+  return found != holders.openers.end() && found->second.count(getpid()) != 0;
+}
+
 }  // namespace
 
-std::string MissingDeviceReason(const std::string& sysRoot, const std::string& kernelName) {
+Obstacle MissingDevice(const std::string& sysRoot, const std::string& kernelName) {
   const std::string base = sysRoot + "/class/tty/" + kernelName;
   struct stat info {};
-  if (stat((base + "/device").c_str(), &info) != 0) return "no device behind it";
+  if (stat((base + "/device").c_str(), &info) != 0) return Obstacle::NoDevice;
   // Every ttyS node has a device; an unused one has a UART of unknown type.
   if (kernelName.rfind("ttyS", 0) == 0) {
     const std::string type = FirstLine(base + "/type");
-    if (type.empty() || type == "0") return "no device behind it (UART type unknown)";
+    if (type.empty() || type == "0") return Obstacle::UnknownUart;
+  }
+  return Obstacle::None;
+}
+
+std::string ReasonText(const PortObstacle& o) {
+  switch (o.what) {
+    case Obstacle::None:
+      return "";
+    case Obstacle::Unreachable:
+      return "permission denied: cannot reach " + o.place;
+    case Obstacle::NoNode:
+      return "no such node";
+    case Obstacle::NotTerminal:
+      return "not a terminal device";
+    case Obstacle::NotInGroup:
+      return "permission denied: group " + o.group + ", and you are not in it";
+    case Obstacle::NotPermitted:
+      return "permission denied: only " + o.who +
+             (o.group.empty() ? std::string() : " and group " + o.group) + " may use it";
+    case Obstacle::NoDevice:
+      return "no device behind it";
+    case Obstacle::UnknownUart:
+      return "no device behind it (UART type unknown)";
+    case Obstacle::Locked:
+      return "locked by " + (o.who.empty() ? "another program" : o.who) +
+             (o.place.empty() ? std::string() : ": " + o.place);
+    case Obstacle::InUse:
+      return "in use by " + o.who;
+    case Obstacle::SystemConsole:
+      return "a system console";
+    case Obstacle::OpenHere:
+      return "already open in this program";
+    case Obstacle::Unexplained:
+      return "not opened";
   }
   return "";
+}
+
+std::string ExplanationText(const std::string& path, const PortObstacle& o) {
+  const std::string reason = ReasonText(o);
+  switch (o.what) {
+    case Obstacle::SystemConsole:
+      return path +
+             " is a system console, not a serial port: it is never opened (give the device's "
+             "port, e.g. ttyUSB0)";
+    case Obstacle::NoNode:
+      return path + " does not exist: check that the device is plugged in and its name is right";
+    case Obstacle::NotTerminal:
+      return path + " is not a serial port";
+    case Obstacle::NotInGroup:
+      return path + ": " + reason + "; add yourself (sudo adduser $USER " + o.group +
+             ") and log in again";
+    case Obstacle::Unreachable:
+    case Obstacle::NotPermitted:
+      return path + ": " + reason;
+    case Obstacle::NoDevice:
+    case Obstacle::UnknownUart:
+      return path + ": " + reason + "; check that the device is plugged in";
+    case Obstacle::Locked:
+    case Obstacle::InUse:
+      return path + " is " + reason + "; close that program first";
+    case Obstacle::OpenHere:
+      return path + " is " + reason;
+    case Obstacle::None:
+    case Obstacle::Unexplained:
+      break;
+  }
+  return path +
+         " could not be opened: another program may hold it where this user cannot see, "
+         "or it refused the device's line settings (19200 8N1)";
 }
 
 std::vector<PortSurvey> SurveyPorts(const SystemView& view,
@@ -301,9 +377,8 @@ std::vector<PortSurvey> SurveyPorts(const SystemView& view,
   const Holders holders = ScanHolders(view);
   std::vector<PortSurvey> surveys;
   for (const std::string& name : candidates) {
-    std::string reason = Reason(view, name, holders);
-    const bool listed = reason.empty();
-    surveys.push_back({name, listed, std::move(reason)});
+    const PortObstacle found = Verdict(view, name, holders);
+    surveys.push_back({name, found.what == Obstacle::None, ReasonText(found)});
   }
   return surveys;
 }
@@ -311,36 +386,14 @@ std::vector<PortSurvey> SurveyPorts(const SystemView& view,
 std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name) {
   const std::string path = DevicePath(name);
   if (RefusalOf(name) == PortRefusal::SystemConsole) {
-    return path +
-           " is a system console, not a serial port: it is never opened (give the device's "
-           "port, e.g. ttyUSB0)";
+    return ExplanationText(path, {Obstacle::SystemConsole, "", "", ""});
   }
   const Holders holders = ScanHolders(view);
-  const std::string reason = Reason(view, name, holders);
-  if (reason == "no such node") {
-    return path + " does not exist: check that the device is plugged in and its name is right";
+  PortObstacle found = Verdict(view, name, holders);
+  if (found.what == Obstacle::None) {
+    found.what = OpenHere(path, holders) ? Obstacle::OpenHere : Obstacle::Unexplained;
   }
-  if (reason == "not a terminal device") return path + " is not a serial port";
-  if (reason.rfind("permission denied: group ", 0) == 0) {
-    const std::string group = reason.substr(25, reason.find(',') - 25);
-    return path + ": " + reason + "; add yourself (sudo adduser $USER " + group +
-           ") and log in again";
-  }
-  if (reason.rfind("permission denied", 0) == 0) return path + ": " + reason;
-  if (reason.rfind("no device behind it", 0) == 0) {
-    return path + ": " + reason + "; check that the device is plugged in";
-  }
-  if (!reason.empty()) return path + " is " + reason + "; close that program first";
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    const auto found = holders.openers.find(info.st_rdev);
-    if (found != holders.openers.end() && found->second.count(getpid()) != 0) {
-      return path + " is already open in this program";
-    }
-  }
-  return path +
-         " could not be opened: another program may hold it where this user cannot see, "
-         "or it refused the device's line settings (19200 8N1)";
+  return ExplanationText(path, found);
 }
 
 }  // namespace posix

@@ -21,8 +21,37 @@ std::vector<PortSurvey> SurveyPorts(const SystemView& view,
                                     const std::vector<std::string>& candidates);
 std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name);
 
-// Why sysfs shows no device behind the terminal `kernelName` ("ttyUSB0"),
-// or "" when it does.
-std::string MissingDeviceReason(const std::string& sysRoot, const std::string& kernelName);
+// What stands between a port's name and an open of it.
+enum class Obstacle {
+  None,
+  Unreachable,    // a folder on the way may not be searched; place: the path
+  NoNode,         // nothing of that name
+  NotTerminal,    // a node, but no terminal device
+  NotInGroup,     // group: the device's group, which this user is not in
+  NotPermitted,   // who: the owner; group: the device's group, "" when it may not use it
+  NoDevice,       // sysfs shows no device behind the terminal
+  UnknownUart,    // a ttyS node whose UART is of unknown type: none is there
+  Locked,         // who: the holders, "" when the lock names none; place: a lock file, or ""
+  InUse,          // who: the other processes that hold it open
+  SystemConsole,  // a console, never opened (only an open failure says so)
+  OpenHere,       // this program holds it (only an open failure says so)
+  Unexplained,    // nothing seen stands in the way, yet it did not open
+};
+
+struct PortObstacle {
+  Obstacle what = Obstacle::None;
+  std::string who;
+  std::string group;
+  std::string place;
+};
+
+// The survey's reason for leaving a port out, one line of English; "" for None.
+std::string ReasonText(const PortObstacle& obstacle);
+// Why the port at `path` did not open and what to do, one line of English.
+std::string ExplanationText(const std::string& path, const PortObstacle& obstacle);
+
+// What sysfs shows behind the terminal `kernelName` ("ttyUSB0"): None when a
+// device, else NoDevice or UnknownUart.
+Obstacle MissingDevice(const std::string& sysRoot, const std::string& kernelName);
 
 }  // namespace qv::posix

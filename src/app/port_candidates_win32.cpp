@@ -25,20 +25,59 @@ DWORD OpenError(const std::string& name) {
   return ERROR_SUCCESS;
 }
 
-// Why a probe or an open of `name` failed, from the error of a plain open.
-std::string FailureReason(const std::string& name) {
+// Why a probe or an open of a port failed, from the error of a plain open.
+enum class Obstacle { InUse, NoSuchPort, LineSettingsRefused, SystemError };
+
+struct PortObstacle {
+  Obstacle what;
+  DWORD error;  // the open's error, for SystemError
+};
+
+PortObstacle FailureOf(const std::string& name) {
   switch (const DWORD error = OpenError(name)) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-      return "in use by another program";
+      return {Obstacle::InUse, error};
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return "no such port";
+      return {Obstacle::NoSuchPort, error};
     case ERROR_SUCCESS:
-      return "does not accept the device's line settings";
+      return {Obstacle::LineSettingsRefused, error};
     default:
-      return "cannot be opened (system error " + std::to_string(error) + ")";
+      return {Obstacle::SystemError, error};
   }
+}
+
+// The survey's reason for leaving a port out, one line of English.
+std::string ReasonText(const PortObstacle& o) {
+  switch (o.what) {
+    case Obstacle::InUse:
+      return "in use by another program";
+    case Obstacle::NoSuchPort:
+      return "no such port";
+    case Obstacle::LineSettingsRefused:
+      return "does not accept the device's line settings";
+    case Obstacle::SystemError:
+      break;
+  }
+  return "cannot be opened (system error " + std::to_string(o.error) + ")";
+}
+
+// Why the port `name` did not open and what to do, one line of English.
+std::string ExplanationText(const std::string& name, const PortObstacle& o) {
+  switch (o.what) {
+    case Obstacle::InUse:
+      return name + " is in use by another program (Windows does not say which); close it first";
+    case Obstacle::NoSuchPort:
+      return name +
+             " does not exist: check that the device is plugged in, and its number under "
+             "Ports in the Device Manager";
+    case Obstacle::LineSettingsRefused:
+      return name + " does not accept the device's line settings (19200 8N1)";
+    case Obstacle::SystemError:
+      break;
+  }
+  return name + " " + ReasonText(o);
 }
 
 }  // namespace
@@ -55,25 +94,13 @@ std::vector<PortSurvey> SurveyPorts(const std::vector<std::string>& candidates) 
     PortHandle probe = OpenPort(name, kProbeQueueSize, kProbeQueueSize);
     const bool listed = probe != nullptr;
     ClosePort(probe);
-    surveys.push_back({name, listed, listed ? "" : FailureReason(name)});
+    surveys.push_back({name, listed, listed ? "" : ReasonText(FailureOf(name))});
   }
   return surveys;
 }
 
 std::string ExplainPortOpenFailure(const std::string& name) {
-  const std::string reason = FailureReason(name);
-  if (reason == "in use by another program") {
-    return name + " is in use by another program (Windows does not say which); close it first";
-  }
-  if (reason == "no such port") {
-    return name +
-           " does not exist: check that the device is plugged in, and its number under "
-           "Ports in the Device Manager";
-  }
-  if (reason == "does not accept the device's line settings") {
-    return name + " does not accept the device's line settings (19200 8N1)";
-  }
-  return name + " " + reason;
+  return ExplanationText(name, FailureOf(name));
 }
 
 }  // namespace qv

@@ -6,7 +6,6 @@
 #include "blocks/decode.h"
 #include "link/exchanges.h"
 #include "ui/display.h"
-#include "ui/messages.h"
 
 namespace qv {
 
@@ -35,7 +34,7 @@ bool ReadFirstAfterOpen(BlockState& blocks, LinkState& link, Display& display, S
   DecodeAndShow(blocks, link, display);
   RefreshValueDisplays(blocks, display);
   if (blocks.BlocksKnownGood) return true;
-  display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
+  display.ShowFailure({FailureKind::NoDeviceAnswer, ""});
   return false;
 }
 
@@ -43,7 +42,7 @@ WriteOutcome WriteAndReadBack(BlockState& blocks, LinkState& link, Display& disp
                               Sleeper& sleeper, const std::string& action) {
   if (!ReadFirstAfterOpen(blocks, link, display, sleeper)) return WriteOutcome::NotWritten;
   if (!ReloadIfCleared(blocks, link, display, sleeper)) {
-    display.ShowMessage(text::kErrorTitle, text::kNoDeviceAnswer, MessageIcon::Error);
+    display.ShowFailure({FailureKind::NoDeviceAnswer, ""});
     return WriteOutcome::NotWritten;
   }
   const BlockTexts written = blocks.Blocks;

@@ -1,8 +1,9 @@
 #include "blocks/journalled_write.h"
 
+#include <utility>
+
 #include "link/exchanges.h"
 #include "ui/display.h"
-#include "ui/messages.h"
 
 namespace qv {
 
@@ -37,9 +38,8 @@ namespace {
 
 // Tells the user, once, that the journal could not be written; the write goes on.
 void ReportJournalFailure(Journal& journal, Display& display) {
-  if (!journal.TakeFailure().empty()) {
-    display.ShowMessage(text::kErrorTitle, text::kJournalFailed, MessageIcon::Error);
-  }
+  std::string reason = journal.TakeFailure();
+  if (!reason.empty()) display.ShowFailure({FailureKind::JournalFailed, std::move(reason)});
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "files/param_file.h"
 
-#include <array>
 #include <string_view>
-#include <utility>
 
 #include "files/file_io.h"
-#include "ui/messages.h"
 
 namespace qv {
 
@@ -52,60 +49,47 @@ bool IsBlockText(std::string_view line) {
   return true;
 }
 
-void ShowFileError(Display& display, const char* text) {
-  display.ShowMessage(text::kErrorTitle, text, MessageIcon::None);
+ParamFileRead Refused(FailureKind kind, const std::string& fileName) {
+  ParamFileRead read;
+  read.failure = Failure{kind, fileName};
+  return read;
 }
 
 }  // namespace
 
-bool LoadParameterFile(const std::string& fileName, BlockState& blocks, ParamFileState& files,
-                       Display& display) {
-  // A failed load must not leave the previous file's notes to be written
-  // under blocks they did not come with.
-  files.ParamFileTail.clear();
-
+ParamFileRead ReadParameterFile(const std::string& fileName) {
   std::string bytes;
   switch (fileio::ReadWholeFile(fileName, kMaxParamFileBytes, bytes)) {
     case fileio::ReadStatus::Ok:
       break;
     case fileio::ReadStatus::CannotOpen:
-      ShowFileError(display, text::kFileOpenFailed);
-      return false;
+      return Refused(FailureKind::FileOpenFailed, fileName);
     case fileio::ReadStatus::TooLarge:
-      ShowFileError(display, text::kBadFileFormat);
-      return false;
+      return Refused(FailureKind::BadFileFormat, fileName);
   }
 
   LineReader reader(bytes);
   reader.ReadLine();  // the ruler: whatever it says, it carries no data
 
-  std::array<std::string_view, 4> lines;
-  for (std::string_view& line : lines) {
-    line = reader.ReadLine();
-    if (!IsBlockText(line)) {
-      ShowFileError(display, text::kBadFileFormat);
-      return false;
-    }
+  ParamFileRead read;
+  for (std::string& block : read.blocks) {
+    const std::string_view line = reader.ReadLine();
+    if (!IsBlockText(line)) return Refused(FailureKind::BadFileFormat, fileName);
+    block = std::string(line);
   }
-
-  std::string tail;
   while (!reader.AtEnd()) {
-    tail += reader.ReadLine();
-    tail += '\r';
+    read.files.ParamFileTail += reader.ReadLine();
+    read.files.ParamFileTail += '\r';
   }
-
-  for (std::size_t i = 0; i < lines.size(); ++i) blocks.Blocks[i] = std::string(lines[i]);
-  blocks.BlocksKnownGood = true;
-  files.ParamFileTail = std::move(tail);
-  return true;
+  return read;
 }
 
-std::string ParameterFileText(const BlockState& blocks, const ParamFileState& files) {
+std::string ParameterFileText(const BlockTexts& blocks, const ParamFileState& files) {
   std::string text;
   text.reserve(5 * 27 + files.ParamFileTail.size());
   text += ParamFileHeader;
   text += '\r';
-  for (const std::string& block : blocks.Blocks) {
+  for (const std::string& block : blocks) {
     text += block;
     text += '\r';
   }
@@ -113,13 +97,12 @@ std::string ParameterFileText(const BlockState& blocks, const ParamFileState& fi
   return text;
 }
 
-bool SaveParameterFile(const std::string& fileName, const BlockState& blocks,
-                       const ParamFileState& files, Display& display) {
+std::optional<Failure> WriteParameterFile(const std::string& fileName, const BlockTexts& blocks,
+                                          const ParamFileState& files) {
   if (!fileio::ReplaceWholeFile(fileName, ParameterFileText(blocks, files))) {
-    ShowFileError(display, text::kFileSaveFailed);
-    return false;
+    return Failure{FailureKind::FileSaveFailed, fileName};
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string WithIniExtension(const std::string& name) {

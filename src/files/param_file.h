@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
-#include "blocks/block_state.h"
-#include "ui/display.h"
+#include "link/hex.h"
+#include "ui/failure.h"
 
 namespace qv {
 
@@ -22,23 +23,27 @@ inline constexpr char ParamFileHeader[] = " 0 1 0 1 2 3 4 5 6 7 8 9 A";
 // Larger files are refused unread: no parameter set comes near this size.
 inline constexpr std::size_t kMaxParamFileBytes = std::size_t{1} << 20;
 
-// Reads `fileName` into the four blocks and the tail. The file is taken only
-// when lines 2 to 5 are each 26 hex digits (kept in the case they are written
-// in) and it is at most kMaxParamFileBytes long; otherwise no block changes.
-// The tail is emptied in every case and refilled only by a load that succeeds.
-// Reports its own failure to the user. Returns true only when the file was
-// loaded; the loaded blocks are then marked as fit to be written to the device.
-bool LoadParameterFile(const std::string& fileName, BlockState& blocks, ParamFileState& files,
-                       Display& display);
+// What a read of a parameter file brought: the four blocks (in the case they
+// are written in) and the lines after them, or why there are none.
+struct ParamFileRead {
+  std::optional<Failure> failure;  // FileOpenFailed or BadFileFormat, naming the file
+  BlockTexts blocks;
+  ParamFileState files;
+};
 
-// Writes the header, the four blocks as held and the tail, each line ended by
-// a carriage return. The file is replaced as a whole or not at all. Reports
-// its own failure to the user. Returns true when the file was written.
-bool SaveParameterFile(const std::string& fileName, const BlockState& blocks,
-                       const ParamFileState& files, Display& display);
+// Reads `fileName`. It is taken only when lines 2 to 5 are each 26 hex
+// digits and it is at most kMaxParamFileBytes long. Whether the blocks may
+// go to a device is the caller's to decide.
+ParamFileRead ReadParameterFile(const std::string& fileName);
 
-// The text SaveParameterFile writes for these blocks and tail.
-std::string ParameterFileText(const BlockState& blocks, const ParamFileState& files);
+// Writes the header, the four blocks as given and the tail, each line ended
+// by a carriage return. The file is replaced as a whole or not at all.
+// Returns the failure (FileSaveFailed, naming the file), if it was not written.
+std::optional<Failure> WriteParameterFile(const std::string& fileName, const BlockTexts& blocks,
+                                          const ParamFileState& files);
+
+// The text WriteParameterFile writes for these blocks and tail.
+std::string ParameterFileText(const BlockTexts& blocks, const ParamFileState& files);
 
 // Appends ".ini" unless the last path component already ends in an extension
 // (a "." with something after it). Either "\" or "/" separates folders.

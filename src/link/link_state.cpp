@@ -4,7 +4,6 @@
 
 #include "ui/controls.h"
 #include "ui/display.h"
-#include "ui/messages.h"
 
 namespace qv {
 
@@ -21,7 +20,7 @@ void ClearCounters(LinkState& link, Display& display) {
 }
 
 void ShowNoLinkMessage(Display& display) {
-  display.ShowMessage("", text::kNoLink, MessageIcon::Error);
+  display.ShowFailure({FailureKind::NoLink, ""});
 }
 
 }  // namespace qv

@@ -14,7 +14,6 @@
 #include "osc/stale_files.h"
 #include "ui/controls.h"
 #include "ui/display.h"
-#include "ui/messages.h"
 
 namespace qv {
 
@@ -185,7 +184,7 @@ void Reception::KeepRecent() {
 }
 
 void ShowWriteFailed(Display& display, const std::string& path) {
-  display.ShowMessage("", std::string(text::kWriteFileFailed) + path, MessageIcon::Error);
+  display.ShowFailure({FailureKind::WriteFileFailed, path});
 }
 
 // Leftovers of an earlier answer would otherwise become the first line.
@@ -275,7 +274,7 @@ CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleep
   const std::string capturePath = folder + "qv_" + std::to_string(n) + ".txt";
   CaptureFile file;
   if (!file.Begin(capturePath)) {
-    display.ShowMessage("", std::string(text::kCreateFileFailed) + capturePath, MessageIcon::Error);
+    display.ShowFailure({FailureKind::CreateFileFailed, capturePath});
     result.end = CaptureEnd::FileNotCreated;
     return result;
   }

@@ -1,6 +1,13 @@
 #include "ui/display.h"
 
+#include "ui/failure_text.h"
+
 namespace qv {
+
+void Display::ShowFailure(const Failure& failure) {
+  const WindowText box = WindowMessage(failure);
+  ShowMessage(box.title, box.text, box.icon);
+}
 
 void Display::SetClipboardInParts(std::size_t size,
                                   const std::function<std::string_view()>& nextPart) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/failure.h"
+
 namespace qv {
 
 enum class MessageIcon { None, Error };
@@ -25,6 +27,9 @@ class Display {
 
   // A modal message box with one OK button; returns when the user closed it.
   virtual void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) = 0;
+  // How the core tells of a failure. The default shows the window's message
+  // box for it (WindowMessage); a display that is no window says it its own way.
+  virtual void ShowFailure(const Failure& failure);
 
   // Standard file dialogs. `filters` is the "|"-separated list of alternating
   // display texts and patterns ("*.ini|*.ini|All Files|*.*"); the first filter

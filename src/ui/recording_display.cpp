@@ -14,6 +14,11 @@ void RecordingDisplay::ShowMessage(const std::string& title, const std::string& 
   messages.push_back({title, text, icon});
 }
 
+void RecordingDisplay::ShowFailure(const Failure& failure) {
+  failures.push_back(failure);
+  Display::ShowFailure(failure);
+}
+
 namespace {
 std::string NextAnswer(std::deque<std::string>& answers) {
   if (answers.empty()) return {};

@@ -21,6 +21,8 @@ class RecordingDisplay : public Display {
 
   void SetText(int control, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
+  // Keeps the failure, then shows its box as the window does.
+  void ShowFailure(const Failure& failure) override;
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override;
   std::string AskSaveFileName(const std::string& title, const std::string& filters) override;
   void SetClipboard(const std::string& text) override;
@@ -36,11 +38,11 @@ class RecordingDisplay : public Display {
 
   // The current text of a control ("" when it was never set).
   std::string Text(int control) const;
-  bool WasSet(int control) const { return texts.count(control) != 0; }
 
   std::map<int, std::string> texts;
   std::vector<std::pair<int, std::string>> textHistory;
   std::vector<Message> messages;
+  std::vector<Failure> failures;        // every failure the core reported, in order
   std::deque<std::string> fileAnswers;  // answers to the next dialogs; "" = cancel
   std::vector<std::string> dialogTitles;
   std::vector<std::string> dialogFilters;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "link/hex.h"
 #include "support/engine_port.h"
@@ -307,6 +309,47 @@ TEST_F(ApplicationTest, OpenWritesOnlyAFileThatLoaded) {
   Click(ctl::kOpenButton);
   EXPECT_EQ(device.AcceptedWrites().size(), 1u);
   EXPECT_FALSE(display.textHistory.empty());
+}
+
+// The caller of the file's read decides: a refused file leaves the blocks
+// and their trust as they were, and drops the notes of the file before it,
+// which a later save would otherwise put under blocks they did not come with.
+TEST_F(ApplicationTest, ARefusedFileKeepsTheBlocksAndTheirTrustAndDropsTheNotes) {
+  const std::string good = (folder / "good.ini").string();
+  std::ofstream(good, std::ios::binary) << " 0 1 0 1 2 3 4 5 6 7 8 9 A\r"
+                                        << "0f440102030405060708090a0b\r"
+                                        << "1a440000000000000000000000\r"
+                                        << "26440000000000000000000000\r"
+                                        << "30440000000000000000000000\r"
+                                        << "a note\r";
+  const std::string bad = (folder / "bad.ini").string();
+  std::ofstream(bad, std::ios::binary) << "header\rnot a block\r";
+  const std::string missing = (folder / "missing.ini").string();
+
+  display.fileAnswers = {good};
+  Click(ctl::kOpenButton);  // no port: loaded, and nothing to send it to
+  ASSERT_TRUE(S().blocks.BlocksKnownGood);
+  EXPECT_EQ(S().files.ParamFileTail, "a note\r");
+  const BlockTexts loaded = S().blocks.Blocks;
+  for (const std::string& refused : {bad, missing}) {
+    display.fileAnswers = {refused};
+    Click(ctl::kOpenButton);
+    EXPECT_EQ(S().blocks.Blocks, loaded) << refused;
+    EXPECT_TRUE(S().blocks.BlocksKnownGood) << refused;
+    EXPECT_EQ(S().files.ParamFileTail, "") << refused;
+  }
+  Click(ctl::kResetButton);
+  display.fileAnswers = {bad};
+  Click(ctl::kOpenButton);
+  EXPECT_FALSE(S().blocks.BlocksKnownGood);
+
+  std::vector<std::pair<FailureKind, std::string>> failures;
+  for (const Failure& f : display.failures) failures.emplace_back(f.kind, f.detail);
+  EXPECT_EQ(failures, (std::vector<std::pair<FailureKind, std::string>>{
+                          {FailureKind::NoLink, ""},
+                          {FailureKind::BadFileFormat, bad},
+                          {FailureKind::FileOpenFailed, missing},
+                          {FailureKind::BadFileFormat, bad}}));
 }
 
 // A write cut short may leave the device taking the next command byte as block

@@ -250,6 +250,67 @@ TEST(PortSurveyTest, NamesWithoutAUsableNode) {
                        "/dev/qv-no-such-port does not exist"));
 }
 
+// What the survey lists a port with and what a failed open says, for each
+// obstacle: the survey's reason stands inside the explanation.
+TEST(PortSurveyTest, EachObstacleHasItsReasonAndExplanation) {
+  using O = posix::Obstacle;
+  const std::string p = "/dev/ttyUSB0";
+  const struct {
+    posix::PortObstacle obstacle;
+    std::string reason;
+    std::string explanation;
+  } cases[] = {
+      {{O::Unreachable, "", "", p},
+       "permission denied: cannot reach " + p,
+       p + ": permission denied: cannot reach " + p},
+      {{O::NoNode, "", "", ""},
+       "no such node",
+       p + " does not exist: check that the device is plugged in and its name is right"},
+      {{O::NotTerminal, "", "", ""}, "not a terminal device", p + " is not a serial port"},
+      {{O::NotInGroup, "", "dial,out", ""},
+       "permission denied: group dial,out, and you are not in it",
+       p + ": permission denied: group dial,out, and you are not in it; add yourself (sudo adduser "
+           "$USER dial,out) and log in again"},
+      {{O::NotPermitted, "root", "", ""},
+       "permission denied: only root may use it",
+       p + ": permission denied: only root may use it"},
+      {{O::NotPermitted, "root", "uucp", ""},
+       "permission denied: only root and group uucp may use it",
+       p + ": permission denied: only root and group uucp may use it"},
+      {{O::NoDevice, "", "", ""},
+       "no device behind it",
+       p + ": no device behind it; check that the device is plugged in"},
+      {{O::UnknownUart, "", "", ""},
+       "no device behind it (UART type unknown)",
+       p + ": no device behind it (UART type unknown); check that the device is plugged in"},
+      {{O::Locked, "", "", ""},
+       "locked by another program",
+       p + " is locked by another program; close that program first"},
+      {{O::Locked, "minicom (pid 7)", "", "/run/lock/LCK..ttyUSB0"},
+       "locked by minicom (pid 7): /run/lock/LCK..ttyUSB0",
+       p + " is locked by minicom (pid 7): /run/lock/LCK..ttyUSB0; close that program first"},
+      {{O::InUse, "pid 7, screen (pid 9)", "", ""},
+       "in use by pid 7, screen (pid 9)",
+       p + " is in use by pid 7, screen (pid 9); close that program first"},
+      {{O::OpenHere, "", "", ""},
+       "already open in this program",
+       p + " is already open in this program"},
+      {{O::SystemConsole, "", "", ""},
+       "a system console",
+       p + " is a system console, not a serial port: it is never opened (give the device's port, "
+           "e.g. ttyUSB0)"},
+      {{O::Unexplained, "", "", ""},
+       "not opened",
+       p + " could not be opened: another program may hold it where this user cannot see, or it "
+           "refused the device's line settings (19200 8N1)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(posix::ReasonText(c.obstacle), c.reason);
+    EXPECT_EQ(posix::ExplanationText(p, c.obstacle), c.explanation);
+  }
+  EXPECT_EQ(posix::ReasonText({}), "");
+}
+
 TEST(PortSurveyTest, DeviceBehindATerminalAsSysfsShowsIt) {
   const fs::path sys = fs::temp_directory_path() / ("qv-sys-" + std::to_string(getpid()));
   const struct {
@@ -269,9 +330,10 @@ TEST(PortSurveyTest, DeviceBehindATerminalAsSysfsShowsIt) {
     const fs::path node = sys / "class" / "tty" / c.name;
     fs::create_directories(c.device ? node / "device" : node);
     if (c.type) std::ofstream(node / "type") << c.type << "\n";
-    EXPECT_EQ(posix::MissingDeviceReason(sys.string(), c.name), c.reason) << c.name;
+    EXPECT_EQ(posix::ReasonText({posix::MissingDevice(sys.string(), c.name), "", "", ""}), c.reason)
+        << c.name;
   }
-  EXPECT_EQ(posix::MissingDeviceReason(sys.string(), "ttyUSB9"), "no device behind it");
+  EXPECT_EQ(posix::MissingDevice(sys.string(), "ttyUSB9"), posix::Obstacle::NoDevice);
   fs::remove_all(sys);
 }
 

@@ -169,7 +169,7 @@ TEST_F(EditCycleTest, AZeroFirstBlockFromAFileIsReloadedBeforeWriting) {
     l.Connected = 1;
     BlockState b;
     b.Blocks = c.loaded;
-    b.BlocksKnownGood = true;           // as a successful LoadParameterFile leaves it
+    b.BlocksKnownGood = true;           // as "Open" leaves a file that loaded
     l.BlocksExchangedSinceOpen = true;  // as "Open" leaves it after writing them
     b.SelectedBlock = 2;
     b.Cursor = 10;

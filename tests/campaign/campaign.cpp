@@ -786,6 +786,7 @@ void Sequence::Click(int control, const std::string& what) {
   ++fig_.actions;
   ++fig_.actionsByKind[what];
   const size_t messagesBefore = display_.messages.size();
+  const size_t failuresBefore = display_.failures.size();
   const long long virtualStart = clock_.elapsedMs;
   trace_ << "  " << what << " (control " << control << ") at " << virtualStart << " ms\n";
   const auto wallStart = std::chrono::steady_clock::now();
@@ -804,10 +805,12 @@ void Sequence::Click(int control, const std::string& what) {
     fig_.virtualMsMaxAction = virtualMs;
     fig_.longestAction = what;
   }
+  for (size_t i = failuresBefore; i < display_.failures.size(); ++i) {
+    const bool noAnswer = display_.failures[i].kind == FailureKind::NoDeviceAnswer;
+    if (noAnswer && control != ctl::kReadButton) ++fig_.refusedWrites;
+  }
   for (size_t i = messagesBefore; i < display_.messages.size(); ++i) {
-    const std::string& text = display_.messages[i].text;
-    if (text == text::kNoDeviceAnswer && control != ctl::kReadButton) ++fig_.refusedWrites;
-    trace_ << "    message: " << text << '\n';
+    trace_ << "    message: " << display_.messages[i].text << '\n';
   }
   display_.fileAnswers.clear();
   if (options_.afterAction) options_.afterAction(app_->State(), control);

@@ -10,7 +10,6 @@
 #include "sim/engine.h"
 #include "support/engine_port.h"
 #include "ui/controls.h"
-#include "ui/messages.h"
 #include "ui/recording_display.h"
 
 namespace qv {
@@ -35,7 +34,7 @@ class Session : public ::testing::Test {
   }
   int NoAnswerMessages() const {
     int n = 0;
-    for (const auto& m : display.messages) n += m.text == text::kNoDeviceAnswer;
+    for (const Failure& f : display.failures) n += f.kind == FailureKind::NoDeviceAnswer;
     return n;
   }
 
@@ -57,7 +56,7 @@ TEST_F(Session, LateBytesOfAnEarlierAnswerDoNotPassForTheBlocks) {
   engine.SetNextFaults({.pauses = {{30, 200}}});
   app->HandleControl(ctl::kReadButton);
   EXPECT_EQ(NoAnswerMessages(), 1);  // the read itself came short
-  display.messages.clear();
+  display.failures.clear();
   app->HandleControl(ctl::kBlockOption1 + 1);
 
   app->HandleControl(ctl::kIncrementButton);

@@ -5,14 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "blocks/block_state.h"
 #include "files/param_file.h"
-#include "ui/messages.h"
-#include "ui/recording_display.h"
+#include "ui/failure.h"
 
 namespace qv::test {
 
@@ -60,15 +62,34 @@ class ParamFileTest : public ::testing::Test {
     return names;
   }
 
-  void ExpectOneMessage(const char* text) {
-    ASSERT_EQ(display_.messages.size(), 1u);
-    EXPECT_EQ(display_.messages[0].title, text::kErrorTitle);
-    EXPECT_EQ(display_.messages[0].text, text);
-    EXPECT_EQ(display_.messages[0].icon, MessageIcon::None);
+  // Reads `path` into `blocks` and `files` when it is taken; a refusal is
+  // kept in failures_ and changes neither.
+  bool Load(const std::string& path, BlockState& blocks, ParamFileState& files) {
+    ParamFileRead read = ReadParameterFile(path);
+    if (read.failure) {
+      failures_.push_back(*read.failure);
+      return false;
+    }
+    blocks.Blocks = read.blocks;
+    files = read.files;
+    return true;
+  }
+
+  // Writes `blocks` and the tail to `path`; a failure is kept in failures_.
+  bool Save(const std::string& path, const BlockState& blocks, const ParamFileState& files) {
+    const std::optional<Failure> failure = WriteParameterFile(path, blocks.Blocks, files);
+    if (failure) failures_.push_back(*failure);
+    return !failure;
+  }
+
+  void ExpectOneFailure(FailureKind kind, const std::string& path) {
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_EQ(failures_[0].kind, kind);
+    EXPECT_EQ(failures_[0].detail, path);
   }
 
   std::filesystem::path dir_;
-  RecordingDisplay display_;
+  std::vector<Failure> failures_;
   ParamFileState files_;
 };
 

@@ -9,7 +9,6 @@
 #include "files/file_size_limit.h"
 #include "files/param_file.h"
 #include "files/param_file_fixture.h"
-#include "ui/messages.h"
 
 namespace qv {
 namespace {
@@ -27,11 +26,11 @@ TEST_F(ParamFileTest, WriteFailingMidwayLeavesTheOldFileIntact) {
   {
     test::FileSizeLimit limit(1000);
     ASSERT_TRUE(limit.Active());
-    saved = SaveParameterFile(PathOf("set.ini"), BlockState{}, longTail, display_);
+    saved = Save(PathOf("set.ini"), BlockState{}, longTail);
   }
 
   EXPECT_FALSE(saved);
-  ExpectOneMessage(text::kFileSaveFailed);
+  ExpectOneFailure(FailureKind::FileSaveFailed, PathOf("set.ini"));
   EXPECT_EQ(Read("set.ini"), "old content");
   EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});
 }
@@ -58,7 +57,7 @@ TEST_F(ParamFileTest, SaveKeepsTheModeAndTheOwnerOfTheFile) {
     ASSERT_EQ(::chown(PathOf(c.name).c_str(), c.owner, c.group), 0);
     ASSERT_EQ(::chmod(PathOf(c.name).c_str(), c.mode), 0);
 
-    ASSERT_TRUE(SaveParameterFile(PathOf(c.name), BlockState{}, files_, display_));
+    ASSERT_TRUE(Save(PathOf(c.name), BlockState{}, files_));
     struct stat st {};
     ASSERT_EQ(::stat(PathOf(c.name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
@@ -66,7 +65,7 @@ TEST_F(ParamFileTest, SaveKeepsTheModeAndTheOwnerOfTheFile) {
     EXPECT_EQ(st.st_gid, c.group);
     EXPECT_EQ(Read(c.name), kDefaultFile);
   }
-  EXPECT_TRUE(display_.messages.empty());
+  EXPECT_TRUE(failures_.empty());
   if (!root) GTEST_SKIP() << "keeping another user's ownership needs root; the modes were kept";
 }
 

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "files/param_file_fixture.h"
-#include "ui/messages.h"
-#include "ui/recording_display.h"
 
 namespace qv {
 namespace {
@@ -42,10 +40,10 @@ BlockState MarkedBlocks() {
 
 TEST_F(ParamFileTest, DefaultBlocksSaveAsTheExact135Bytes) {
   BlockState blocks;
-  ASSERT_TRUE(SaveParameterFile(PathOf("set.ini"), blocks, files_, display_));
+  ASSERT_TRUE(Save(PathOf("set.ini"), blocks, files_));
   EXPECT_EQ(Read("set.ini"), kDefaultFile);
   EXPECT_EQ(Read("set.ini").size(), 135u);
-  EXPECT_TRUE(display_.messages.empty());
+  EXPECT_TRUE(failures_.empty());
   EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});  // no temporary file left
 }
 
@@ -55,21 +53,20 @@ TEST_F(ParamFileTest, LoadThenSaveGivesBackTheSameBytes) {
   Write("in.ini", original);
 
   BlockState blocks = MarkedBlocks();
-  ASSERT_TRUE(LoadParameterFile(PathOf("in.ini"), blocks, files_, display_));
+  ASSERT_TRUE(Load(PathOf("in.ini"), blocks, files_));
   EXPECT_EQ(blocks.Blocks, (std::array<std::string, 4>{kBlockA, kBlockB, kBlockC, kBlockD}));
-  EXPECT_TRUE(blocks.BlocksKnownGood);
   EXPECT_EQ(files_.ParamFileTail, "note 1\r\rnote\t3\r");
 
-  ASSERT_TRUE(SaveParameterFile(PathOf("out.ini"), blocks, files_, display_));
+  ASSERT_TRUE(Save(PathOf("out.ini"), blocks, files_));
   const std::string saved = Read("out.ini");
   EXPECT_EQ(saved, std::string(ParamFileHeader) + original.substr(original.find('\r')));
 
   BlockState again = MarkedBlocks();
   ParamFileState againFiles;
-  ASSERT_TRUE(LoadParameterFile(PathOf("out.ini"), again, againFiles, display_));
-  ASSERT_TRUE(SaveParameterFile(PathOf("out2.ini"), again, againFiles, display_));
+  ASSERT_TRUE(Load(PathOf("out.ini"), again, againFiles));
+  ASSERT_TRUE(Save(PathOf("out2.ini"), again, againFiles));
   EXPECT_EQ(Read("out2.ini"), saved);
-  EXPECT_TRUE(display_.messages.empty());
+  EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(ParamFileTest, AnyLineEndReadsTheSameAndSavesAsCarriageReturns) {
@@ -93,12 +90,12 @@ TEST_F(ParamFileTest, AnyLineEndReadsTheSameAndSavesAsCarriageReturns) {
     Write("in.ini", c.bytes);
     BlockState blocks = MarkedBlocks();
     ParamFileState files;
-    ASSERT_TRUE(LoadParameterFile(PathOf("in.ini"), blocks, files, display_));
+    ASSERT_TRUE(Load(PathOf("in.ini"), blocks, files));
     EXPECT_EQ(files.ParamFileTail, "t1\rt2\r");
-    ASSERT_TRUE(SaveParameterFile(PathOf("out.ini"), blocks, files, display_));
+    ASSERT_TRUE(Save(PathOf("out.ini"), blocks, files));
     EXPECT_EQ(Read("out.ini"), expectedSave);
   }
-  EXPECT_TRUE(display_.messages.empty());
+  EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(ParamFileTest, TailEndsWhereTheFileEnds) {
@@ -122,7 +119,7 @@ TEST_F(ParamFileTest, TailEndsWhereTheFileEnds) {
     SCOPED_TRACE(::testing::PrintToString(c.after));
     Write("in.ini", head.substr(0, head.size() - 1) + (c.after.empty() ? "" : "\r") + c.after);
     BlockState blocks;
-    ASSERT_TRUE(LoadParameterFile(PathOf("in.ini"), blocks, files_, display_));
+    ASSERT_TRUE(Load(PathOf("in.ini"), blocks, files_));
     EXPECT_EQ(files_.ParamFileTail, c.tail);
   }
 }
@@ -130,18 +127,18 @@ TEST_F(ParamFileTest, TailEndsWhereTheFileEnds) {
 TEST_F(ParamFileTest, TailIsCarriedIntoEveryLaterSave) {
   Write("in.ini", Join({"h", kBlockA, kBlockB, kBlockC, kBlockD, "six", "seven"}, "\n"));
   BlockState blocks;
-  ASSERT_TRUE(LoadParameterFile(PathOf("in.ini"), blocks, files_, display_));
+  ASSERT_TRUE(Load(PathOf("in.ini"), blocks, files_));
 
   blocks.Blocks[0] = kBlockD;  // an edit between load and save
   const std::string expected =
       Join({ParamFileHeader, kBlockD, kBlockB, kBlockC, kBlockD, "six", "seven"}, "\r");
   for (const char* name : {"a.ini", "b.ini"}) {
-    ASSERT_TRUE(SaveParameterFile(PathOf(name), blocks, files_, display_));
+    ASSERT_TRUE(Save(PathOf(name), blocks, files_));
     EXPECT_EQ(Read(name), expected);
   }
 }
 
-TEST_F(ParamFileTest, RefusedFilesChangeNoBlockAndEmptyTheTail) {
+TEST_F(ParamFileTest, RefusedFilesAreNamedAndBringNothing) {
   const std::string good = Join({"h", kBlockA, kBlockB, kBlockC, kBlockD}, "\r");
   const std::string bigTail(kMaxParamFileBytes - good.size() + 1, 'x');
   struct Case {
@@ -163,17 +160,11 @@ TEST_F(ParamFileTest, RefusedFilesChangeNoBlockAndEmptyTheTail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("bad.ini", c.bytes);
-    for (bool knownGood : {false, true}) {
-      BlockState blocks = MarkedBlocks();
-      blocks.BlocksKnownGood = knownGood;
-      files_.ParamFileTail = "old tail\r";
-      display_.messages.clear();
-      EXPECT_FALSE(LoadParameterFile(PathOf("bad.ini"), blocks, files_, display_));
-      EXPECT_EQ(blocks.Blocks, MarkedBlocks().Blocks);
-      EXPECT_EQ(blocks.BlocksKnownGood, knownGood);
-      EXPECT_EQ(files_.ParamFileTail, "");
-      ExpectOneMessage(text::kBadFileFormat);
-    }
+    const ParamFileRead read = ReadParameterFile(PathOf("bad.ini"));
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(read.failure->kind, FailureKind::BadFileFormat);
+    EXPECT_EQ(read.failure->detail, PathOf("bad.ini"));
+    EXPECT_EQ(read.files.ParamFileTail, "");
   }
 }
 
@@ -181,43 +172,38 @@ TEST_F(ParamFileTest, FileOfExactly1MiBLoads) {
   const std::string good = Join({"h", kBlockA, kBlockB, kBlockC, kBlockD}, "\r");
   Write("big.ini", good + std::string(kMaxParamFileBytes - good.size(), 'x'));
   BlockState blocks;
-  ASSERT_TRUE(LoadParameterFile(PathOf("big.ini"), blocks, files_, display_));
+  ASSERT_TRUE(Load(PathOf("big.ini"), blocks, files_));
   EXPECT_EQ(files_.ParamFileTail.size(), kMaxParamFileBytes - good.size() + 1);
 }
 
-TEST_F(ParamFileTest, UnopenableFileSaysSoAndTheNextSaveHasNoTail) {
-  files_.ParamFileTail = "from an earlier load\r";
+TEST_F(ParamFileTest, UnopenableFileIsNamed) {
   fs::create_directory(dir_ / "folder.ini");
   for (const char* name : {"missing.ini", "folder.ini"}) {
     SCOPED_TRACE(name);
-    BlockState blocks = MarkedBlocks();
-    display_.messages.clear();
-    EXPECT_FALSE(LoadParameterFile(PathOf(name), blocks, files_, display_));
-    EXPECT_EQ(blocks.Blocks, MarkedBlocks().Blocks);
-    EXPECT_FALSE(blocks.BlocksKnownGood);
-    ExpectOneMessage(text::kFileOpenFailed);
+    const ParamFileRead read = ReadParameterFile(PathOf(name));
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(read.failure->kind, FailureKind::FileOpenFailed);
+    EXPECT_EQ(read.failure->detail, PathOf(name));
   }
-  ASSERT_TRUE(SaveParameterFile(PathOf("set.ini"), BlockState{}, files_, display_));
-  EXPECT_EQ(Read("set.ini"), kDefaultFile);
 }
 
 TEST_F(ParamFileTest, SavingOverALongerFileLeavesOnlyTheNewText) {
   Write("set.ini", std::string(5000, 'z'));
-  ASSERT_TRUE(SaveParameterFile(PathOf("set.ini"), BlockState{}, files_, display_));
+  ASSERT_TRUE(Save(PathOf("set.ini"), BlockState{}, files_));
   EXPECT_EQ(Read("set.ini"), kDefaultFile);
   EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});
 }
 
-TEST_F(ParamFileTest, FailedSaveShowsTheMessageAndLeavesNoFile) {
+TEST_F(ParamFileTest, FailedSaveIsNamedAndLeavesNoFile) {
   fs::create_directory(dir_ / "folder.ini");
   Write("folder.ini/inside", "keep");
   for (const std::string& name :
        {std::string("no such folder/set.ini"), std::string("folder.ini"), std::string("")}) {
     SCOPED_TRACE(name);
-    display_.messages.clear();
+    failures_.clear();
     const std::string path = name.empty() ? name : PathOf(name);
-    EXPECT_FALSE(SaveParameterFile(path, BlockState{}, files_, display_));
-    ExpectOneMessage(text::kFileSaveFailed);
+    EXPECT_FALSE(Save(path, BlockState{}, files_));
+    ExpectOneFailure(FailureKind::FileSaveFailed, path);
   }
   EXPECT_EQ(Entries(), std::set<std::string>{"folder.ini"});
   EXPECT_EQ(Read("folder.ini/inside"), "keep");
@@ -229,8 +215,8 @@ TEST_F(ParamFileTest, ReadOnlyTargetIsNotReplaced) {
   if (std::ofstream(dir_ / "set.ini", std::ios::app)) {
     GTEST_SKIP() << "this process may write read-only files";
   }
-  EXPECT_FALSE(SaveParameterFile(PathOf("set.ini"), BlockState{}, files_, display_));
-  ExpectOneMessage(text::kFileSaveFailed);
+  EXPECT_FALSE(Save(PathOf("set.ini"), BlockState{}, files_));
+  ExpectOneFailure(FailureKind::FileSaveFailed, PathOf("set.ini"));
   EXPECT_EQ(Read("set.ini"), "old");
   EXPECT_EQ(Entries(), std::set<std::string>{"set.ini"});
 }
@@ -242,14 +228,14 @@ TEST_F(ParamFileTest, SavingThroughASymlinkReplacesTheFileItNames) {
   fs::create_symlink(dir_ / "real" / "set.ini", dir_ / "link.ini", ec);
   if (ec) GTEST_SKIP() << "no symbolic links here";
 
-  ASSERT_TRUE(SaveParameterFile(PathOf("link.ini"), BlockState{}, files_, display_));
+  ASSERT_TRUE(Save(PathOf("link.ini"), BlockState{}, files_));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.ini"));
   EXPECT_EQ(Read("real/set.ini"), kDefaultFile);
   EXPECT_EQ(Entries(), (std::set<std::string>{"link.ini", "real"}));
   EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "set.ini");
 
   fs::create_symlink(dir_ / "nowhere.ini", dir_ / "dangling.ini");
-  EXPECT_FALSE(SaveParameterFile(PathOf("dangling.ini"), BlockState{}, files_, display_));
+  EXPECT_FALSE(Save(PathOf("dangling.ini"), BlockState{}, files_));
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.ini"));
 }
 

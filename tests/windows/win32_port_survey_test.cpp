@@ -18,8 +18,9 @@ TEST(Win32PortSurvey, ListsThePortThatOpensAndExplainsTheRest) {
   EXPECT_EQ(surveys[0].reason, "");
   EXPECT_FALSE(surveys[1].listed);
   EXPECT_EQ(surveys[1].reason, "no such port");
-  EXPECT_EQ(ExplainPortOpenFailure("COM42").rfind("COM42 does not exist", 0), 0u)
-      << ExplainPortOpenFailure("COM42");
+  EXPECT_EQ(ExplainPortOpenFailure("COM42"),
+            "COM42 does not exist: check that the device is plugged in, and its number under "
+            "Ports in the Device Manager");
 
   // Real Windows refuses a second open of a port in use; Wine does not.
   if (RunningUnderWine()) return;

@@ -18,13 +18,16 @@ enum Status : int {
 
 // The window's display for a command-line run. Nobody looks at the window's
 // texts or clipboard, so they are not kept: a long `watch` or a large
-// oscillogram must not grow with them. Message boxes are collected to be
-// printed as English lines with the window's own Russian text quoted after
-// them, dialogs are answered "cancel", and a stop is asked for by Ctrl+C.
+// oscillogram must not grow with them. Failures are kept to be printed as
+// English lines with the window's own Russian text quoted after them,
+// dialogs are answered "cancel", and a stop is asked for by Ctrl+C.
 class CliDisplay : public Display {
  public:
   void SetText(int /*control*/, const std::string& /*text*/) override {}
-  void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
+  // Only failures come as boxes here, and they come through ShowFailure.
+  void ShowMessage(const std::string& /*title*/, const std::string& /*text*/,
+                   MessageIcon /*icon*/) override {}
+  void ShowFailure(const Failure& failure) override { failures_.push_back(failure); }
   std::string AskOpenFileName(const std::string&, const std::string&) override { return {}; }
   std::string AskSaveFileName(const std::string&, const std::string&) override { return {}; }
   void SetClipboard(const std::string& /*text*/) override {}
@@ -37,21 +40,20 @@ class CliDisplay : public Display {
   std::string SelectedPortEntry() override { return {}; }
   bool StopRequested() override;
 
-  // One explained failure: the English line, the window's text, the status.
-  struct Failure {
-    std::string english;
-    std::string window;
-    Status status;
-  };
-  // The message boxes shown since the last call, explained. `journalError`
-  // says why the journal could not be written, when it could not.
-  std::vector<Failure> TakeFailures(const std::string& journalError);
+  // The failures reported since the last call.
+  std::vector<Failure> TakeFailures();
 
  private:
-  std::vector<std::string> shown_;  // texts of the boxes not yet taken
+  std::vector<Failure> failures_;
 };
 
-// The English line and its status for a message box the core showed.
-CliDisplay::Failure ExplainMessage(const std::string& text, const std::string& journalError);
+// A failure as qvctl tells it: the English line (also the JSON "error"),
+// the window's text for it, and the exit status.
+struct FailureLine {
+  std::string english;
+  std::string window;
+  Status status;
+};
+FailureLine ExplainFailure(const Failure& failure);
 
 }  // namespace qv::cli

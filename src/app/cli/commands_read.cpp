@@ -15,16 +15,16 @@ namespace qv::cli {
 
 namespace {
 
-// Loads FILE as "Open" loads it; explains a refusal (status 2).
-bool LoadFile(const Run& run, const std::string& file, BlockState& blocks) {
-  CliDisplay display;
-  ParamFileState files;
-  if (LoadParameterFile(file, blocks, files, display)) return true;
-  for (const CliDisplay::Failure& failure : display.TakeFailures("")) {
-    run.err << "qvctl: " << file << ": " << failure.english << "\n  (the window says: \""
-            << failure.window << "\")\n";
+// Reads FILE's blocks as "Open" reads them; explains a refusal (status 2).
+bool LoadFile(const Run& run, const std::string& file, BlockTexts& blocks) {
+  const ParamFileRead read = ReadParameterFile(file);
+  if (read.failure) {
+    const FailureLine line = ExplainFailure(*read.failure);
+    run.err << "qvctl: " << line.english << "\n  (the window says: \"" << line.window << "\")\n";
+    return false;
   }
-  return false;
+  blocks = read.blocks;
+  return true;
 }
 
 // Sleeps `seconds` in short slices, so that Ctrl+C is seen at once.
@@ -107,23 +107,23 @@ int Read(const Run& run) {
     s.out << (run.options.json ? ReadJson(s).Str() + "\n" : ReadText(s));
     const std::string& file = files[PortIndex(ports, s.port)];
     if (file.empty()) return;
-    if (SaveParameterFile(file, s.blocks, ParamFileState{}, s.display)) {
-      if (!run.options.json) s.out << "saved to " << file << "\n";
+    if (auto failure = WriteParameterFile(file, s.blocks.Blocks, ParamFileState{})) {
+      s.Report(*failure);
+    } else if (!run.options.json) {
+      s.out << "saved to " << file << "\n";
     }
-    for (const CliDisplay::Failure& f : s.display.TakeFailures(s.journal->LastError()))
-      s.Fail(f.status, file + ": " + f.english, f.window);
   });
 }
 
 int Verify(const Run& run) {
   const std::vector<std::string>& operands = run.options.operands;
   if (operands.size() < 2) return WrongUse(run, "verify needs PORT... FILE");
-  BlockState file;
+  BlockTexts file;
   if (!LoadFile(run, operands.back(), file)) return kWrongUse;
   std::vector<std::string> ports(operands.begin(), operands.end() - 1);
   return RunOnPorts(run, ports, [&](Session& s) {
     if (!ReadDevice(s)) return;  // explained; --json gives the port's "error"
-    const std::vector<Difference> differences = CompareBlocks(s.blocks.Blocks, file.Blocks);
+    const std::vector<Difference> differences = CompareBlocks(s.blocks.Blocks, file);
     if (!differences.empty()) s.Raise(kDiffers);
     if (run.options.json) {
       s.out << ReadJson(s).Raw("differences", DifferencesJson(differences)).Str() << "\n";
@@ -227,7 +227,7 @@ int ShowJournal(const Run& run) {
 }
 
 // Shared by write and restore: see commands_write.cpp.
-bool LoadBlocksFile(const Run& run, const std::string& file, BlockState& blocks) {
+bool LoadBlocksFile(const Run& run, const std::string& file, BlockTexts& blocks) {
   return LoadFile(run, file, blocks);
 }
 

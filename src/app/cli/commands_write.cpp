@@ -12,7 +12,7 @@
 
 namespace qv::cli {
 
-bool LoadBlocksFile(const Run& run, const std::string& file, BlockState& blocks);
+bool LoadBlocksFile(const Run& run, const std::string& file, BlockTexts& blocks);
 
 namespace {
 
@@ -38,7 +38,7 @@ void WriteBlocks(Session& s, const BlockTexts& blocks, const std::string& action
   s.blocks.Blocks = blocks;
   s.blocks.BlocksKnownGood = true;  // a file's or the journal's blocks, checked on load
   WriteOutcome outcome = WriteAndReadBack(s.blocks, s.link, s.display, s.sleeper, action);
-  s.ReportMessages();
+  s.ReportFailures();
   switch (outcome) {
     case WriteOutcome::Confirmed:
       s.out << "port " << s.port << ": written and read back, the device holds the blocks written"
@@ -82,12 +82,12 @@ bool EntryOfOtherPort(const Run& run, const JournalEntry& entry, const std::stri
 int Write(const Run& run) {
   const std::vector<std::string>& operands = run.options.operands;
   if (operands.size() < 2) return WrongUse(run, "write needs PORT... FILE");
-  BlockState file;
+  BlockTexts file;
   if (!LoadBlocksFile(run, operands.back(), file)) return kWrongUse;
-  if (FirstBlockCleared(run, file.Blocks, operands.back())) return kWrongUse;
+  if (FirstBlockCleared(run, file, operands.back())) return kWrongUse;
   std::vector<std::string> ports(operands.begin(), operands.end() - 1);
   return RunOnPorts(run, ports,
-                    [&](Session& s) { WriteBlocks(s, file.Blocks, "write " + operands.back()); });
+                    [&](Session& s) { WriteBlocks(s, file, "write " + operands.back()); });
 }
 
 int Restore(const Run& run) {
@@ -144,7 +144,7 @@ int Step(const Run& run) {
       if (!KeepSessionPort(s, run.options.waitSeconds)) return;
       const std::string was = PairText(Block(s.blocks, row + 1), byte);
       WriteOutcome outcome = EditCycle(direction, s.blocks, s.link, s.display, s.sleeper);
-      s.ReportMessages();
+      s.ReportFailures();
       if (outcome != WriteOutcome::Confirmed) {
         s.Fail(outcome == WriteOutcome::Differs ? kDiffers : kNoDevice,
                "step " + std::to_string(k + 1) + ": " + OutcomeText(outcome) + EntryNote(s));
@@ -161,7 +161,7 @@ int Flash(const Run& run) {
   if (run.options.operands.empty()) return WrongUse(run, "flash needs at least one PORT");
   return RunOnPorts(run, run.options.operands, [&](Session& s) {
     JournalledSaveFlash(s.link, s.display, s.sleeper);
-    s.ReportMessages();
+    s.ReportFailures();
     if (s.link.LastReceiveCount == 0) {
       s.Fail(kNoDevice, "the device did not answer the save to flash" + EntryNote(s));
     } else {
@@ -205,7 +205,7 @@ int Osc(const Run& run) {
   if (folder.find_last_of("/\\") != folder.size() - 1) folder += DefaultCaptureFolder().back();
   return RunOnPorts(run, {operands[0]}, [&](Session& s) {
     const CaptureResult capture = CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
-    s.ReportMessages();
+    s.ReportFailures();
     if (s.status != kDone) return;
     s.out << "oscillogram " << n << ": " << capture.bytes << " bytes in " << folder << "qv_" << n
           << ".txt\n";

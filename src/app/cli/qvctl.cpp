@@ -71,7 +71,7 @@ int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const Port
   for (auto& session : sessions) {
     threads.emplace_back([&run, &work, s = session.get()] {
       if (OpenSessionPort(*s, run.options.waitSeconds)) work(*s);
-      s->ReportMessages();
+      s->ReportFailures();
       ClosePort(s->link.DevicePort);  // released before anything is printed
       if (InterruptRequested()) {
         s->Fail(kInterrupted, "interrupted; the port was released");

@@ -5,12 +5,10 @@
 #include <thread>
 
 #include "app/cli/console.h"
-#include "app/port_candidates.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
 #include "link/device_port.h"
-#include "ui/messages.h"
 
 namespace qv::cli {
 
@@ -35,11 +33,13 @@ void Session::Fail(int failStatus, const std::string& english, const std::string
   Raise(failStatus);
 }
 
-void Session::ReportMessages() {
-  std::string journalError = journal != nullptr ? journal->LastError() : "";
-  for (const CliDisplay::Failure& failure : display.TakeFailures(journalError)) {
-    Fail(failure.status, failure.english, failure.window);
-  }
+void Session::Report(const Failure& failure) {
+  const FailureLine line = ExplainFailure(failure);
+  Fail(line.status, line.english, line.window);
+}
+
+void Session::ReportFailures() {
+  for (const Failure& failure : display.TakeFailures()) Report(failure);
 }
 
 namespace {
@@ -59,8 +59,7 @@ bool OpenFailed(Session& session) {
   if (InterruptRequested()) {
     session.Raise(kInterrupted);
   } else {
-    session.Fail(kNoDevice, ExplainPortOpenFailure(session.port),
-                 text::kPortOpenFailed + session.port + ".");
+    session.Report({FailureKind::PortOpenFailed, session.port});
   }
   return false;
 }

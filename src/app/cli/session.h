@@ -20,8 +20,10 @@ struct Session {
   // Notes a failure: the English line on standard error (with the window's
   // Russian text after it, where the window has one) and the exit status.
   void Fail(int failStatus, const std::string& english, const std::string& window = "");
-  // Explains the message boxes the core showed since the last call.
-  void ReportMessages();
+  // Notes a failure of the core's as its English line (ExplainFailure).
+  void Report(const Failure& failure);
+  // Reports the failures the core showed since the last call.
+  void ReportFailures();
   void Raise(int newStatus) { status = newStatus > status ? newStatus : status; }
 
   std::string port;

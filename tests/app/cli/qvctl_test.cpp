@@ -236,24 +236,38 @@ TEST(QvctlNames, TerminalTextEscapesControlsAndKeepsLetters) {
   EXPECT_EQ(cli::TerminalText("/dev/порт ok"), "/dev/порт ok");
 }
 
-TEST(QvctlMessages, TheWindowsBoxesBecomeEnglishLinesWithTheirStatus) {
+TEST(QvctlMessages, FailuresBecomeEnglishLinesWithTheirStatus) {
   using namespace qv::text;
   const std::string path = "/tmp/qv_1.txt";
   struct Case {
-    std::string box;
+    Failure failure;
     cli::Status status;
     std::string english;  // a part of the English line
+    std::string window;
   } cases[] = {
-      {std::string(kWriteFileFailed) + path, cli::kWrongUse, "cannot write the file " + path},
-      {std::string(kCreateFileFailed) + path, cli::kWrongUse, "cannot create the file " + path},
-      {kNoDeviceAnswer, cli::kNoDevice, "no whole answer"},
-      {kJournalFailed, cli::kDone, "journal cannot be written (disk full)"},
+      {{FailureKind::WriteFileFailed, path},
+       cli::kWrongUse,
+       "cannot write the file " + path,
+       kWriteFileFailed + path},
+      {{FailureKind::CreateFileFailed, path},
+       cli::kWrongUse,
+       "cannot create the file " + path,
+       kCreateFileFailed + path},
+      {{FailureKind::FileSaveFailed, path},
+       cli::kWrongUse,
+       path + ": cannot save the file",
+       kFileSaveFailed},
+      {{FailureKind::NoDeviceAnswer, ""}, cli::kNoDevice, "no whole answer", kNoDeviceAnswer},
+      {{FailureKind::JournalFailed, "disk full"},
+       cli::kDone,
+       "journal cannot be written (disk full)",
+       kJournalFailed},
   };
   for (const Case& c : cases) {
-    const cli::CliDisplay::Failure failure = cli::ExplainMessage(c.box, "disk full");
-    EXPECT_EQ(failure.status, c.status) << c.box;
-    EXPECT_NE(failure.english.find(c.english), std::string::npos) << failure.english;
-    EXPECT_EQ(failure.window, c.box);
+    const cli::FailureLine line = cli::ExplainFailure(c.failure);
+    EXPECT_EQ(line.status, c.status) << c.window;
+    EXPECT_NE(line.english.find(c.english), std::string::npos) << line.english;
+    EXPECT_EQ(line.window, c.window);
   }
 }
 
