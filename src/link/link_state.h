@@ -6,6 +6,7 @@
 
 #include "link/journal.h"
 #include "link/serial_port.h"
+#include "link/wire.h"
 
 namespace qv {
 
@@ -38,7 +39,8 @@ struct LinkState {
   std::int32_t ReceivedCount = 0;
   std::int32_t SentCount = 0;
   std::int32_t LastReceiveCount = 0;  // bytes read by the last ReceiveText
-  std::int32_t LastAnswerCount = 0;   // bytes of the answer to the last "R" (57 when whole)
+  // Bytes of the answer to the last "R" (kReadAnswerBytes when whole).
+  std::int32_t LastAnswerCount = 0;
   std::string SaveReplyText;
 
   // Whether the last read exchange got exactly what a faultless answer is: four
