@@ -9,6 +9,7 @@
 #include "blocks/journalled_write.h"
 #include "files/param_file.h"
 #include "link/exchanges.h"
+#include "link/wire.h"
 #include "osc/capture.h"
 #include "ui/controls.h"
 #include "ui/display.h"
