@@ -14,8 +14,9 @@ class Display;
 
 // The state of the device link.
 struct LinkState {
-  // The one open connection to the device. The exchanges test it (they need
-  // it); it is closed only when it failed and is being opened again.
+  // The one open connection to the device; the exchanges do nothing without
+  // it. A port the user chooses replaces it only once it opened; a port that
+  // failed is closed before it is opened again; the program's end closes it.
   PortHandle DevicePort;
   // 1 once DevicePort has opened; never back to 0. The guard of every action
   // that talks to the device (NoLinkMessage while it is 0).
