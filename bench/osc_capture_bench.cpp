@@ -155,6 +155,7 @@ struct Run {
   double seconds = 0;
   long peakGrowthKiB = 0;
   long long received = 0;
+  long long lineBytes = 0;  // of the complete lines, which alone go into the file
   long long displayTexts = 0;
   long long pauses = 0;
   double stopSeenMs = -1;  // after the user's wish: the capture saw it
@@ -177,7 +178,8 @@ int RunChild(const std::string& port, const std::string& folder, int stopAfterMs
   const long peakBefore = PeakRssKiB();
   const auto start = std::chrono::steady_clock::now();
   if (stopAfterMs >= 0) display->stopAt = start + std::chrono::milliseconds(stopAfterMs);
-  qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
+  const qv::CaptureResult result =
+      qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
   const auto stop = std::chrono::steady_clock::now();
   const long peakAfter = PeakRssKiB();
 
@@ -185,9 +187,10 @@ int RunChild(const std::string& port, const std::string& folder, int stopAfterMs
     return display->stopAt ? std::chrono::duration<double, std::milli>(t - *display->stopAt).count()
                            : -1.0;
   };
-  std::printf("%.6f %ld %d %lld %lld %.3f %.3f\n",
+  std::printf("%.6f %ld %d %llu %lld %lld %.3f %.3f\n",
               std::chrono::duration<double>(stop - start).count(), peakAfter - peakBefore,
-              link.ReceivedCount, display->textCalls, sleeper.sleeps,
+              link.ReceivedCount, static_cast<unsigned long long>(result.bytes),
+              display->textCalls, sleeper.sleeps,
               display->stopSeen ? msAfterWish(*display->stopSeen) : -1.0, msAfterWish(stop));
   return 0;
 }
@@ -220,12 +223,13 @@ bool RunChildProcess(const std::string& port, const std::string& folder, int sto
 }
 
 // Whether the capture got everything and its file holds it: all of `sent`, or
-// what arrived before a stop and "t".
+// the complete lines that arrived before a stop and "t" (a line cut by the
+// stop goes into no file).
 bool CaptureWhole(const Run& run, std::size_t sent, bool stopped, const std::string& folder) {
   std::error_code error;
   const auto fileSize =
       std::filesystem::file_size(folder + "qv_" + std::to_string(kOscillogram) + ".txt", error);
-  const std::size_t expected = stopped ? static_cast<std::size_t>(run.received) + 1 : sent;
+  const std::size_t expected = stopped ? static_cast<std::size_t>(run.lineBytes) + 1 : sent;
   if ((!stopped && static_cast<std::size_t>(run.received) != sent) || error ||
       fileSize != expected) {
     std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",
@@ -256,9 +260,10 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
   folder += "/";
   std::string reply;
   const bool ok = RunChildProcess(device.PortPath(), folder, stopAfterMs, reply) &&
-                  std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld %lf %lf", &run.seconds,
-                              &run.peakGrowthKiB, &run.received, &run.displayTexts, &run.pauses,
-                              &run.stopSeenMs, &run.stopDoneMs) == 7;
+                  std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld %lld %lf %lf", &run.seconds,
+                              &run.peakGrowthKiB, &run.received, &run.lineBytes,
+                              &run.displayTexts, &run.pauses, &run.stopSeenMs,
+                              &run.stopDoneMs) == 8;
   if (!ok) std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
   const bool whole = ok && CaptureWhole(run, data->size(), stopAfterMs >= 0, folder);
   std::error_code ignored;
