@@ -149,7 +149,7 @@ void Application::RunButton(int control) {
       SelectPort();
       break;
     default:
-      return;  // controls without an action
+      break;  // controls without an action
   }
 }
 
