@@ -11,6 +11,9 @@ namespace qv {
 inline constexpr std::uint8_t kReadCommand = 0x52;   // "R": the blocks and a record come back
 inline constexpr std::uint8_t kWriteCommand = 0x54;  // "T" and the blocks: a record comes back
 inline constexpr std::uint8_t kFlashCommand = 0x07;  // the settings to flash: a short text back
+// Oscillogram n, from 1 to kOscillograms, is asked for with the byte n itself;
+// it comes back as lines of text.
+inline constexpr int kOscillograms = 6;
 
 inline constexpr int kBlockCount = 4;
 inline constexpr int kBlockBytes = 13;

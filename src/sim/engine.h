@@ -159,7 +159,7 @@ class Engine {
   Record centre_;
   bool drift_ = true;
   std::mt19937 random_;
-  std::array<std::shared_ptr<const Bytes>, 6> oscillograms_;
+  std::array<std::shared_ptr<const Bytes>, kOscillograms> oscillograms_;
   Bytes flashText_;
   Faults faults_;
   Faults nextFaults_;

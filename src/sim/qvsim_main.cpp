@@ -62,7 +62,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
       args.link = argv[++i];
     } else if (a == "--osc-file" && i + 2 < argc) {
       int n = 0;
-      if (!ParseCount(argv[i + 1], 1, n) || n > 6) return false;
+      if (!ParseCount(argv[i + 1], 1, n) || n > qv::kOscillograms) return false;
       args.oscFiles.emplace_back(n, argv[i + 2]);
       i += 2;
     } else if (a == "--hang-up-after" && i + 1 < argc) {
