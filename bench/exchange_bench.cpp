@@ -6,17 +6,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "bench/bench_device.h"
 #include "link/exchanges.h"
 #include "link/sleeper.h"
+#include "link/wire.h"
 #include "ui/recording_display.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: exchange_bench [RUNS]\n"
+    "  RUNS  exchanges timed per figure, 3 or more (default 31)\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,9 +71,9 @@ void Run(bool paced, int runs) {
 
   // "R": two pauses of 10 ms (the answer streams in meanwhile), then 52 empty
   // polls end the measurement record.
-  double readFloor = std::max(2 * sleep10, 57 * byteMs) + 52 * sleep1;
+  double readFloor = std::max(2 * sleep10, qv::kReadAnswerBytes * byteMs) + 52 * sleep1;
   // "T": one pause of 10 ms, then the same 52 empty polls.
-  double writeFloor = std::max(sleep10, 5 * byteMs) + 52 * sleep1;
+  double writeFloor = std::max(sleep10, qv::kRecordBytes * byteMs) + 52 * sleep1;
 
   std::printf("%s line (sleep 1 ms = %.3f ms, 10 ms = %.3f ms, median of %d):\n",
               paced ? "paced 19200-baud" : "unpaced", sleep1, sleep10, runs);
@@ -81,8 +86,10 @@ void Run(bool paced, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 31;
-  if (argc > 1) runs = std::max(3, std::atoi(argv[1]));
+  const auto parsed = qv::bench::ParseRunCount(qv::bench::ArgumentsOf(argc, argv), 31, 3);
+  if (const auto* refusal = std::get_if<qv::bench::Refusal>(&parsed))
+    return qv::bench::EndWithUsage(*refusal, "exchange_bench", kUsage);
+  const int runs = std::get<int>(parsed);
   Run(false, runs);
   Run(true, runs);
   return 0;

@@ -6,16 +6,20 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli/qvctl.h"
+#include "bench/bench_args.h"
 #include "sim/pty_device.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: fleet_bench [RUNS]\n"
+    "  RUNS  reads timed per figure, 1 or more (default 21)\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,7 +46,10 @@ std::string Fixed(double value, int decimals) {
 
 int main(int argc, char** argv) {
   constexpr int kDevices = 8;
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+  const auto parsed = qv::bench::ParseRunCount(qv::bench::ArgumentsOf(argc, argv), 21, 1);
+  if (const auto* refusal = std::get_if<qv::bench::Refusal>(&parsed))
+    return qv::bench::EndWithUsage(*refusal, "fleet_bench", kUsage);
+  const int runs = std::get<int>(parsed);
   std::vector<std::unique_ptr<qv::sim::PtyDevice>> devices;
   std::vector<std::string> all{"read"};
   for (int k = 0; k < kDevices; ++k) {

@@ -11,8 +11,8 @@
 // to stop after 300 ms, and the child reports how long after that the capture
 // saw the wish and returned, and its peak growth against what had arrived.
 //
-//   osc_capture_bench                1 MiB and 16 MiB, three runs each, then the stop
-//   osc_capture_bench [-rRUNS] MIB...  other sizes
+//   osc_capture_bench                  1 MiB and 16 MiB, three runs each, then the stop
+//   osc_capture_bench [-rRUNS] [MIB...]  other sizes or counts of runs
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_args.h"
 #include "link/link_state.h"
 #include "link/sleeper.h"
 #include "osc/capture.h"
@@ -38,6 +39,11 @@
 #include "ui/display.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: osc_capture_bench [-rRUNS] [MIB...]\n"
+    "  -rRUNS  captures timed per size, 1 or more (default 3)\n"
+    "  MIB     size of an oscillogram in MiB, 1 to 1024 (default: 1 and 16)\n";
 
 constexpr int kOscillogram = 6;  // six sections; the sixth "End" line ends the capture
 
@@ -149,6 +155,7 @@ struct Run {
   double seconds = 0;
   long peakGrowthKiB = 0;
   long long received = 0;
+  long long lineBytes = 0;  // of the complete lines, which alone go into the file
   long long displayTexts = 0;
   long long pauses = 0;
   double stopSeenMs = -1;  // after the user's wish: the capture saw it
@@ -171,7 +178,8 @@ int RunChild(const std::string& port, const std::string& folder, int stopAfterMs
   const long peakBefore = PeakRssKiB();
   const auto start = std::chrono::steady_clock::now();
   if (stopAfterMs >= 0) display->stopAt = start + std::chrono::milliseconds(stopAfterMs);
-  qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
+  const qv::CaptureResult result =
+      qv::CaptureOscillogram(kOscillogram, link, *display, sleeper, folder);
   const auto stop = std::chrono::steady_clock::now();
   const long peakAfter = PeakRssKiB();
 
@@ -179,11 +187,56 @@ int RunChild(const std::string& port, const std::string& folder, int stopAfterMs
     return display->stopAt ? std::chrono::duration<double, std::milli>(t - *display->stopAt).count()
                            : -1.0;
   };
-  std::printf("%.6f %ld %d %lld %lld %.3f %.3f\n",
+  std::printf("%.6f %ld %d %llu %lld %lld %.3f %.3f\n",
               std::chrono::duration<double>(stop - start).count(), peakAfter - peakBefore,
-              link.ReceivedCount, display->textCalls, sleeper.sleeps,
+              link.ReceivedCount, static_cast<unsigned long long>(result.bytes),
+              display->textCalls, sleeper.sleeps,
               display->stopSeen ? msAfterWish(*display->stopSeen) : -1.0, msAfterWish(stop));
   return 0;
+}
+
+// This program started again as the capture child, reading from `port`
+// into `folder`; false when it did not end with status 0. Its standard output
+// goes to `reply`.
+bool RunChildProcess(const std::string& port, const std::string& folder, int stopAfterMs,
+                     std::string& reply) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    const std::string stopAfter = std::to_string(stopAfterMs);
+    execl("/proc/self/exe", "osc_capture_bench", "--child", port.c_str(), folder.c_str(),
+          stopAfter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) reply.append(buffer, n);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether the capture got everything and its file holds it: all of `sent`, or
+// the complete lines that arrived before a stop and "t" (a line cut by the
+// stop goes into no file).
+bool CaptureWhole(const Run& run, std::size_t sent, bool stopped, const std::string& folder) {
+  std::error_code error;
+  const auto fileSize =
+      std::filesystem::file_size(folder + "qv_" + std::to_string(kOscillogram) + ".txt", error);
+  const std::size_t expected = stopped ? static_cast<std::size_t>(run.lineBytes) + 1 : sent;
+  if ((!stopped && static_cast<std::size_t>(run.received) != sent) || error ||
+      fileSize != expected) {
+    std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",
+                 run.received, sent, static_cast<std::uintmax_t>(error ? 0 : fileSize));
+    return false;
+  }
+  return true;
 }
 
 // One capture of `data` in a child process; false when it failed or came
@@ -205,52 +258,17 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
   std::string folder = (std::filesystem::temp_directory_path() / "qv-osc-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return false;
   folder += "/";
-
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    const std::string stopAfter = std::to_string(stopAfterMs);
-    execl("/proc/self/exe", "osc_capture_bench", "--child", device.PortPath().c_str(),
-          folder.c_str(), stopAfter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
   std::string reply;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) reply.append(buffer, n);
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-
-  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-            std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld %lf %lf", &run.seconds,
-                        &run.peakGrowthKiB, &run.received, &run.displayTexts, &run.pauses,
-                        &run.stopSeenMs, &run.stopDoneMs) == 7;
-  std::error_code error;
-  const auto fileSize =
-      std::filesystem::file_size(folder + "qv_" + std::to_string(kOscillogram) + ".txt", error);
-  std::filesystem::remove_all(folder);
-  if (!ok) {
-    std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
-    return false;
-  }
-  // A stopped capture holds the complete lines that arrived, and "t"; the
-  // endless device repeats one line, `data`.
-  const auto received = static_cast<std::size_t>(run.received);
-  const std::size_t expected =
-      stopAfterMs >= 0 ? received - received % data->size() + 1 : data->size();
-  if ((stopAfterMs < 0 && static_cast<std::size_t>(run.received) != data->size()) || error ||
-      fileSize != expected) {
-    std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",
-                 run.received, data->size(), static_cast<std::uintmax_t>(error ? 0 : fileSize));
-    return false;
-  }
-  return true;
+  const bool ok = RunChildProcess(device.PortPath(), folder, stopAfterMs, reply) &&
+                  std::sscanf(reply.c_str(), "%lf %ld %lld %lld %lld %lld %lf %lf", &run.seconds,
+                              &run.peakGrowthKiB, &run.received, &run.lineBytes,
+                              &run.displayTexts, &run.pauses, &run.stopSeenMs,
+                              &run.stopDoneMs) == 8;
+  if (!ok) std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
+  const bool whole = ok && CaptureWhole(run, data->size(), stopAfterMs >= 0, folder);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return whole;
 }
 
 struct Figures {
@@ -314,35 +332,8 @@ bool MeasureStop(int runs) {
   return met;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--child") {
-    return RunChild(argv[2], argv[3], std::atoi(argv[4]));
-  }
-
-  int runs = 3;
-  std::vector<std::size_t> sizes;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("-r", 0) == 0) {
-      runs = std::max(1, std::atoi(arg.c_str() + 2));
-    } else {
-      sizes.push_back(std::strtoull(arg.c_str(), nullptr, 10) << 20);
-    }
-  }
-  if (sizes.empty()) sizes = {std::size_t{1} << 20, std::size_t{16} << 20};
-
-  std::printf(
-      "Oscillogram %d from the simulated device at full speed over a pseudo-terminal,\n"
-      "lines of 25 bytes, %d run(s) per size. Timed: the whole capture (request, lines,\n"
-      "file, displays, clipboard, sections). Peak: growth of the peak resident size\n"
-      "(VmHWM) of a fresh process that does nothing but the capture, including the copy\n"
-      "of the clipboard text that the display keeps.\n",
-      kOscillogram, runs);
-  std::vector<Figures> all;
-  for (std::size_t size : sizes) all.push_back(Measure(size, runs));
-
+// The medians of each size; true when they meet the goals.
+bool ReportMedians(const std::vector<Figures>& all) {
   std::printf("medians:\n");
   bool met = true;
   for (const Figures& f : all) {
@@ -360,9 +351,42 @@ int main(int argc, char** argv) {
     std::printf("cost per byte, largest / smallest size: %.2f\n", ratio);
     met = met && ratio <= 1.2;
   }
-  const bool stopMet = MeasureStop(runs);
+  return met;
+}
+
+// The figures of every size and of the stop.
+void MeasureAll(const qv::bench::CaptureBenchOptions& options) {
+  std::vector<std::size_t> sizes;
+  for (const int mebibytes : options.mebibytes)
+    sizes.push_back(static_cast<std::size_t>(mebibytes) << 20);
+  if (sizes.empty()) sizes = {std::size_t{1} << 20, std::size_t{16} << 20};
+  std::printf(
+      "Oscillogram %d from the simulated device at full speed over a pseudo-terminal,\n"
+      "lines of 25 bytes, %d run(s) per size. Timed: the whole capture (request, lines,\n"
+      "file, displays, clipboard, sections). Peak: growth of the peak resident size\n"
+      "(VmHWM) of a fresh process that does nothing but the capture, including the copy\n"
+      "of the clipboard text that the display keeps.\n",
+      kOscillogram, options.runs);
+  std::vector<Figures> all;
+  for (std::size_t size : sizes) all.push_back(Measure(size, options.runs));
+  const bool met = ReportMedians(all);
+  const bool stopMet = MeasureStop(options.runs);
   std::printf("goals (>= 5 MiB/s, peak < 3 x size, cost ratio <= 1.2): %s\n",
               met ? "met" : "NOT met");
   std::printf("goal (a stop seen within 100 ms): %s\n", stopMet ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The capture child, as CaptureInChild starts it.
+  if (argc == 5 && std::string_view(argv[1]) == "--child") {
+    const std::optional<long> stopAfterMs = qv::bench::WholeNumber(argv[4], -1, 3600000);
+    return stopAfterMs ? RunChild(argv[2], argv[3], static_cast<int>(*stopAfterMs)) : 2;
+  }
+  const auto parsed = qv::bench::ParseCaptureBench(qv::bench::ArgumentsOf(argc, argv));
+  if (const auto* refusal = std::get_if<qv::bench::Refusal>(&parsed))
+    return qv::bench::EndWithUsage(*refusal, "osc_capture_bench", kUsage);
+  MeasureAll(std::get<qv::bench::CaptureBenchOptions>(parsed));
   return 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/windows/win_program.h"
+#include "bench/bench_args.h"
 #include "ui/controls.h"
 #include "ui/win32/main_window.h"
 
@@ -58,19 +59,16 @@ bool ChoosePort(qv::Win32Window& window, const std::string& port) {
   return true;
 }
 
-int Usage(int status) {
-  std::fprintf(status == 0 ? stdout : stderr,
-               "usage: osc_window_bench [--help]\n"
-               "  captures oscillogram %d through the window from the port named by\n"
-               "  QV_BENCH_OSC_PORT (scripts/test-windows.sh --bench serves it)\n",
-               kOscillogram);
-  return status;
-}
+constexpr char kUsage[] =
+    "usage: osc_window_bench\n"
+    "  captures oscillogram 6 through the window from the port named by\n"
+    "  QV_BENCH_OSC_PORT (scripts/test-windows.sh --bench serves it)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return Usage(std::string(argv[1]) == "--help" ? 0 : 2);
+  if (const auto refusal = qv::bench::ParseNoArguments(qv::bench::ArgumentsOf(argc, argv)))
+    return qv::bench::EndWithUsage(*refusal, "osc_window_bench", kUsage);
   const char* port = std::getenv("QV_BENCH_OSC_PORT");
   if (port == nullptr || *port == '\0') {
     std::fprintf(stderr, "QV_BENCH_OSC_PORT names no port: run scripts/test-windows.sh --bench\n");

@@ -6,60 +6,86 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/gui/program.h"
 #include "app/port_candidates.h"
+#include "bench/bench_args.h"
 #include "ui/qt/main_window.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: startup_bench\n"
+    "  times start-up to the window shown on Qt's offscreen platform; takes no arguments\n";
+
+double MedianOf(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// Starts the program `runs` times; the time of each to the window shown, in
+// ms; nothing when the window did not show.
+std::optional<std::vector<double>> TimeStartUps(int runs) {
+  std::vector<double> ms;
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    qv::Program program;
+    QApplication::processEvents();  // the window is exposed and painted
+    ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    if (run == 0 && !program.window().isVisible()) return std::nullopt;
+  }
+  return ms;
+}
+
+// Few nodes exist on this machine; what a fully populated /dev would cost:
+// the survey of every name (it opens none: missing names cost a failed stat
+// each, present ones a few reads of /sys and /proc, and the scan of every
+// process's descriptors is made once for all).
+void TimeFullSurvey(int runs) {
+  std::vector<std::string> names;
+  for (const char* family : {"ttyUSB", "ttyACM", "ttyS"}) {
+    for (int n = 0; n < 55; ++n) names.push_back(family + std::to_string(n));
+  }
+  std::vector<double> survey;
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    qv::SurveyPorts(names);
+    survey.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::printf("surveying all %zu names (nothing opened): median of %d runs %.1f ms\n", names.size(),
+              runs, MedianOf(survey));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto refusal = qv::bench::ParseNoArguments(qv::bench::ArgumentsOf(argc, argv)))
+    return qv::bench::EndWithUsage(*refusal, "startup_bench", kUsage);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QElapsedTimer sinceStart;
   sinceStart.start();
   QApplication qapp(argc, argv);
   const qint64 qtReady = sinceStart.elapsed();
 
-  std::vector<double> ms;
-  for (int run = 0; run < 11; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    qv::Program program;
-    QApplication::processEvents();  // the window is exposed and painted
-    ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    if (run == 0 && !program.window().isVisible()) {
-      std::fprintf(stderr, "window not shown\n");
-      return 1;
-    }
+  const std::optional<std::vector<double>> ms = TimeStartUps(11);
+  if (!ms) {
+    std::fprintf(stderr, "window not shown\n");
+    return 1;
   }
-  const double cold = ms.front();
-  std::vector<double> warm(ms.begin() + 1, ms.end());
-  std::sort(warm.begin(), warm.end());
+  const double cold = ms->front();
+  const std::vector<double> warm(ms->begin() + 1, ms->end());
   std::printf("candidates surveyed: %zu (ttyUSB/ttyACM/ttyS nodes present in /dev)\n",
               qv::PortCandidates().size());
   std::printf("QApplication ready after %lld ms\n", static_cast<long long>(qtReady));
   std::printf("start-up to window shown: first %.1f ms, median of next %zu %.1f ms\n", cold,
-              warm.size(), warm[warm.size() / 2]);
+              warm.size(), MedianOf(warm));
   std::printf("process start to first window shown: %.1f ms (goal: under 300 ms)\n",
               static_cast<double>(qtReady) + cold);
-
-  // Few nodes exist on this machine; what a fully populated /dev would cost:
-  // the survey of every name (it opens none: missing names cost a failed
-  // stat each, present ones a few reads of /sys and /proc, and the scan of
-  // every process's descriptors is made once for all).
-  std::vector<std::string> names;
-  for (const char* family : {"ttyUSB", "ttyACM", "ttyS"}) {
-    for (int n = 0; n < 55; ++n) names.push_back(family + std::to_string(n));
-  }
-  std::vector<double> survey;
-  for (int run = 0; run < 11; ++run) {
-    QElapsedTimer timer;
-    timer.start();
-    qv::SurveyPorts(names);
-    survey.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-  }
-  std::sort(survey.begin(), survey.end());
-  std::printf("surveying all %zu names (nothing opened): median of %zu runs %.1f ms\n",
-              names.size(), survey.size(), survey[survey.size() / 2]);
+  TimeFullSurvey(11);
   return 0;
 }

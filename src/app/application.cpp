@@ -10,6 +10,7 @@
 #include "blocks/journalled_write.h"
 #include "files/param_file.h"
 #include "link/exchanges.h"
+#include "link/wire.h"
 #include "osc/capture.h"
 #include "ui/controls.h"
 #include "ui/display.h"
@@ -100,34 +101,42 @@ bool ActionTalksToDevice(int control) {
 }
 
 bool Application::HandleControl(int control) {
-  AppState& s = state_;
-  Display& display = platform_.display;
-  Sleeper& sleeper = platform_.sleeper;
-  s.shell.EventKind = kControlEvent;
-  s.shell.EventControl = control;
+  state_.shell.EventKind = kControlEvent;
+  state_.shell.EventControl = control;
+  if (control == ctl::kExitButton) return false;
+  if (!ChooseOption(control)) RunButton(control);
+  return true;
+}
 
+bool Application::ChooseOption(int control) {
+  BlockState& blocks = state_.blocks;
   if (control >= ctl::kBlockOption1 && control <= ctl::kBlockOption4) {
-    s.blocks.SelectedBlock = static_cast<std::int8_t>(control - ctl::kBlockOption1 + 1);
+    blocks.SelectedBlock = static_cast<std::int8_t>(control - ctl::kBlockOption1 + 1);
     return true;
   }
   if (control >= ctl::kFieldOptionFirst && control <= ctl::kFieldOptionLast) {
-    s.blocks.Cursor = static_cast<std::int16_t>(kFieldCursor[control - ctl::kFieldOptionFirst]);
+    blocks.Cursor = static_cast<std::int16_t>(kFieldCursor[control - ctl::kFieldOptionFirst]);
     return true;
   }
+  return false;
+}
+
+void Application::RunButton(int control) {
+  AppState& s = state_;
+  Display& display = platform_.display;
   if (control >= ctl::kOscillogramButton1 && control <= ctl::kOscillogramButton6) {
     CaptureOscillogram(control - ctl::kOscillogramButton1 + 1);
-    return true;
+    return;
   }
   switch (control) {
     case ctl::kReadButton:
       Read();
       break;
     case ctl::kIncrementButton:
-      if (DevicePortUsable()) EditCycle(EditDirection::Upward, s.blocks, s.link, display, sleeper);
+      StepCursorByte(EditDirection::Upward);
       break;
     case ctl::kDecrementButton:
-      if (DevicePortUsable())
-        EditCycle(EditDirection::Downward, s.blocks, s.link, display, sleeper);
+      StepCursorByte(EditDirection::Downward);
       break;
     case ctl::kUpdatingButton:
       Updating();
@@ -156,12 +165,14 @@ bool Application::HandleControl(int control) {
     case ctl::kPortCombo:
       SelectPort();
       break;
-    case ctl::kExitButton:
-      return false;
     default:
       break;  // controls without an action
   }
-  return true;
+}
+
+void Application::StepCursorByte(EditDirection direction) {
+  if (ReopenIfLost())
+    EditCycle(direction, state_.blocks, state_.link, platform_.display, platform_.sleeper);
 }
 
 void Application::HandleCloseRequest() {
@@ -171,12 +182,12 @@ void Application::HandleCloseRequest() {
 void Application::Guarded(const std::function<void()>& steps) {
   if (state_.link.Connected != 1) {
     ShowNoLinkMessage(platform_.display);
-  } else if (DevicePortUsable()) {
+  } else if (ReopenIfLost()) {
     steps();
   }
 }
 
-bool Application::DevicePortUsable() {
+bool Application::ReopenIfLost() {
   if (state_.link.Connected != 1) return true;  // the action's own guard speaks
   // The name the device port was opened under: a later choice that failed
   // to open did not replace it.
@@ -263,7 +274,7 @@ void Application::SelectPort() {
 }
 
 void Application::CaptureOscillogram(int n) {
-  if (!DevicePortUsable()) return;
+  if (!ReopenIfLost()) return;
   platform_.display.SetText(ctl::kDumpDisplay, std::to_string(n));
   qv::CaptureOscillogram(n, state_.link, platform_.display, platform_.sleeper,
                          platform_.captureFolder);

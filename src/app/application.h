@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/port_candidates.h"
+#include "blocks/edit_cycle.h"
 #include "link/device_port.h"
 #include "link/serial_port.h"
 
@@ -62,11 +63,19 @@ class Application {
   AppState& State() { return state_; }
 
  private:
+  // The block and field options: the choice noted; false for any other control.
+  bool ChooseOption(int control);
+  // The action of a button, the port list or the home link.
+  void RunButton(int control);
+  // "+1" and "-1": the byte under the cursor stepped on the device.
+  void StepCursorByte(EditDirection direction);
   // Runs `steps` when the device port is open, else shows the no-link message.
   void Guarded(const std::function<void()>& steps);
   // Before a device action: a device port that hung up or went away is opened
-  // again; false (the port failure box shown) when it cannot be.
-  bool DevicePortUsable();
+  // again. False only when that failed (the port failure box shown); true when
+  // the port is fine or came back, and also when no port was ever opened (the
+  // action's own guard speaks then).
+  bool ReopenIfLost();
   std::vector<std::string> ListablePorts(const std::vector<std::string>& candidates);
   void ShowPortOpenFailed(const std::string& name);
   // "Help" and the home link; tells the user when nothing could open it.

@@ -45,7 +45,7 @@ struct Node {
 };
 
 std::string DevicePath(const std::string& name) {
-  return name.find('/') == std::string::npos ? "/dev/" + name : name;
+  return PortNodePath(name);
 }
 
 std::string BaseName(const std::string& path) {
@@ -405,7 +405,7 @@ std::vector<std::string> PortCandidates() {
       std::string name = family + std::to_string(n);
       struct stat info;
       // stat follows a symbolic link: a link with such a name counts.
-      if (stat(("/dev/" + name).c_str(), &info) == 0) names.push_back(name);
+      if (stat(PortNodePath(name).c_str(), &info) == 0) names.push_back(name);
     }
   }
   return names;

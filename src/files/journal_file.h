@@ -9,19 +9,26 @@
 
 namespace qv {
 
-// The service journal as a text file, one line per record and two records per
-// write that share the write's id:
+// The service journal as a text file, one record per line and two records
+// per write that share the write's id, an intent and an outcome:
 //
-//   #12 2026-12-13T04:01:02Z intent port="/dev/ttyUSB0" source=qvctl action="+1 row 1 f_7"
-//   before=<4 blocks> written=<4 blocks> #12 2026-12-13T04:01:02Z outcome after=<4 blocks>
-//   result="ok"
+//   #12 2026-12-13T04:01:02Z intent port="/dev/ttyUSB0" source="qvctl" action="+1 row 1 f_7"
+//     before=<blocks> written=<blocks>   (on the same line)
+//   #12 2026-12-13T04:01:03Z outcome after=<blocks> result="ok"
 //
-// Blocks are 26 upper-case hex digits joined by ","; "none" stands for no
-// blocks. Quoted texts escape '"' and '\' with '\', and bytes outside
-// printable ASCII as \xNN. The intent reaches the disk before the first byte
-// goes to the device; an intent without an outcome means the program ended
-// during the write. Ids grow by one across every program that writes the
-// file: the next id is taken under a lock of the file.
+// <blocks> is the device's four blocks of 26 hex digits joined by ",", or
+// "none" for no blocks. Quoted texts escape '"' and '\' with '\', and bytes
+// outside printable ASCII as \xNN. The intent reaches the disk before the
+// first byte goes to the device; an intent without an outcome means the
+// program ended during the write.
+//
+// Only whole records are written: each starts on a fresh line (after a line
+// end when the file's last line was cut short by a crash), and a failed
+// write is cut back off the file. A reader skips the lines that are not whole
+// records. The id of an intent is one above the largest id among the whole
+// records at the file's end, taken under an exclusive lock of the file, so
+// ids grow across every program that writes it; ids run from 1 to the
+// largest long long, after which no intent is written.
 class FileJournal : public Journal {
  public:
   explicit FileJournal(std::string path) : path_(std::move(path)) {}
@@ -32,7 +39,8 @@ class FileJournal : public Journal {
   std::string TakeFailure() override;
 
   const std::string& Path() const { return path_; }
-  // Why the last record could not be written; "" when it was.
+  // Why a record could not be written: the last failure, kept until an
+  // intent is written again; "" when none failed since.
   std::string LastError();
 
  private:
@@ -84,8 +92,9 @@ long long LastJournalId(const std::string& tail, bool fromStart);
 std::string UtcTimeNow();
 
 // Where the journal lives: $QV_STATE_DIR/journal when that is set; else
-// $XDG_STATE_HOME/du-vozizir/journal (~/.local/state when unset) on Linux and
-// %LOCALAPPDATA%\du-vozizir\journal on Windows. "" when there is no home.
+// $XDG_STATE_HOME/du-vozizir/journal on Linux (~/.local/state when it is
+// unset or not an absolute path) and %LOCALAPPDATA%\du-vozizir\journal on
+// Windows. "" when there is no home (HOME, or LOCALAPPDATA, unset).
 std::string DefaultJournalPath();
 
 namespace journalio {
@@ -94,9 +103,11 @@ namespace journalio {
 using ComposeLine = std::function<std::string(long long lastId, std::string& error)>;
 // Appends the line that `compose` makes, under an exclusive lock of the file,
 // on a line of its own (after a line end when the file's last line was cut
-// short), and flushes it to the disk before returning. Creates the folder and
-// the file when missing. False with `error` set on failure; the file is cut
-// back to its old length then.
+// short), and flushes it to the disk before returning. Creates the folders and
+// the file when missing. The journal is this program's own file: a symbolic
+// link in its place is refused, on Windows also a junction or a folder. False
+// with `error` set on failure; the file is cut back to its old length when
+// the write itself failed.
 bool AppendLocked(const std::string& path, const ComposeLine& compose, std::string& error);
 
 // What an append needs from the end of a journal of `size` bytes.

@@ -6,18 +6,11 @@
 #include "link/command.h"
 #include "link/receive.h"
 #include "link/sleeper.h"
+#include "link/wire.h"
 #include "ui/controls.h"
 #include "ui/display.h"
 
 namespace qv {
-
-namespace {
-
-constexpr std::uint8_t kReadCommand = 0x52;   // "R"
-constexpr std::uint8_t kWriteCommand = 0x54;  // "T"
-constexpr std::uint8_t kSaveFlashCommand = 0x07;
-
-}  // namespace
 
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper) {
   if (!link.DevicePort) return;
@@ -70,7 +63,7 @@ bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, 
 
 void SaveFlashExchange(LinkState& link, Display& display, Sleeper& sleeper) {
   if (!link.DevicePort) return;
-  const std::uint8_t command[] = {kSaveFlashCommand};
+  const std::uint8_t command[] = {kFlashCommand};
   SendCommand(link, command);
   display.SetText(ctl::kDumpDisplay, "07");
   sleeper.SleepMs(100);

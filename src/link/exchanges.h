@@ -8,9 +8,6 @@ namespace qv {
 class Display;
 class Sleeper;
 
-// The answer to "R": the four blocks and the MeasurementRecord.
-inline constexpr int kReadAnswerBytes = 4 * kBlockBytes + 5;
-
 // Every exchange sends its command with SendCommand (link/command.h): input
 // still waiting from an earlier answer is discarded first, and the counters
 // grow by the bytes that really went over the line. Their callers run them only

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "link/wire.h"
+
 namespace qv {
 
-inline constexpr int kBlockBytes = 13;
-inline constexpr int kBlockDigits = 26;
+inline constexpr int kBlockDigits = 2 * kBlockBytes;
 
 using RawBlock = std::array<std::uint8_t, kBlockBytes>;
-using BlockTexts = std::array<std::string, 4>;
+using BlockTexts = std::array<std::string, kBlockCount>;
 
 // The value of one hex digit (either case), -1 for any other character.
 int HexDigitValue(char c);

@@ -6,6 +6,7 @@
 
 #include "link/journal.h"
 #include "link/serial_port.h"
+#include "link/wire.h"
 
 namespace qv {
 
@@ -13,8 +14,9 @@ class Display;
 
 // The state of the device link.
 struct LinkState {
-  // The one open connection to the device. The exchanges test it (they need
-  // it); it is closed only when it failed and is being opened again.
+  // The one open connection to the device; the exchanges do nothing without
+  // it. A port the user chooses replaces it only once it opened; a port that
+  // failed is closed before it is opened again; the program's end closes it.
   PortHandle DevicePort;
   // 1 once DevicePort has opened; never back to 0. The guard of every action
   // that talks to the device (NoLinkMessage while it is 0).
@@ -38,7 +40,8 @@ struct LinkState {
   std::int32_t ReceivedCount = 0;
   std::int32_t SentCount = 0;
   std::int32_t LastReceiveCount = 0;  // bytes read by the last ReceiveText
-  std::int32_t LastAnswerCount = 0;   // bytes of the answer to the last "R" (57 when whole)
+  // Bytes of the answer to the last "R" (kReadAnswerBytes when whole).
+  std::int32_t LastAnswerCount = 0;
   std::string SaveReplyText;
 
   // Whether the last read exchange got exactly what a faultless answer is: four

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "link/port_identity.h"
+#include "link/serial_port.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As OpenPort reads a name: without "/" it is looked up in /dev.
-std::string NodePath(const std::string& name) {
-  return name.find('/') == std::string::npos ? "/dev/" + name : name;
-}
 
 // The node a path finally leads to; "" when it leads nowhere.
 std::string RealNode(const std::string& path) {
@@ -29,7 +25,7 @@ std::string RealNode(const std::string& path) {
 }  // namespace
 
 std::string StableIdentity(const std::string& name, const std::string& byIdFolder) {
-  const std::string node = RealNode(NodePath(name));
+  const std::string node = RealNode(PortNodePath(name));
   if (node.empty()) return {};
   std::error_code error;
   std::vector<std::string> links;
@@ -52,7 +48,7 @@ std::string ResolveIdentity(const std::string& identity) {
 
 bool PortNameExists(const std::string& name) {
   struct stat info {};
-  return !name.empty() && stat(NodePath(name).c_str(), &info) == 0;
+  return !name.empty() && stat(PortNodePath(name).c_str(), &info) == 0;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "link/hex.h"
 #include "link/sleeper.h"
+#include "link/wire.h"
 
 namespace qv {
 
@@ -15,8 +16,9 @@ struct PollLimits {
   int idleLimit;
 };
 
-constexpr PollLimits kBlockLimits{13, 1, 51};
-constexpr PollLimits kMeasurementLimits{6, 1, 52};
+constexpr PollLimits kBlockLimits{kBlockBytes, 1, 51};
+// One arrival more than the record: the byte behind it is seen, not read.
+constexpr PollLimits kMeasurementLimits{kRecordBytes + 1, 1, 52};
 constexpr PollLimits kTextLimits{17, 10, 92};
 
 // Runs the shared polling loop. `takeByte(arrival)` says whether arrival
@@ -69,7 +71,7 @@ ReceivedBlock ReceiveBlock(SerialPort& port, Sleeper& sleeper) {
 int ReceiveMeasurement(SerialPort& port, Sleeper& sleeper, LinkState& link) {
   int count = 0;
   PollLoop(
-      port, sleeper, kMeasurementLimits, [](int arrival) { return arrival <= 5; },
+      port, sleeper, kMeasurementLimits, [](int arrival) { return arrival <= kRecordBytes; },
       [&](int arrival, std::uint8_t byte) {
         ++count;
         switch (arrival) {

@@ -49,8 +49,16 @@ enum class PortRefusal {
 // opening it.
 PortRefusal RefusalOf(const std::string& name);
 
+// The node a port name means on Linux: a name without "/" is looked up in
+// /dev ("ttyUSB0" is "/dev/ttyUSB0"); one with "/" is a path as it stands.
+// Plain text, the same on every system: qvctl compares port names with it on
+// Windows too.
+inline std::string PortNodePath(const std::string& name) {
+  return name.find('/') == std::string::npos ? "/dev/" + name : name;
+}
+
 // Opens `name` with the device's settings (19200 8N1, no handshake, the link's
-// time-outs), exclusively. On Linux a name without "/" is looked up in /dev.
+// time-outs), exclusively. On Linux the port is PortNodePath(name).
 // Returns nullptr when the port is refused (RefusalOf), does not exist, is
 // held, or refuses the settings; nothing stays open then.
 PortHandle OpenPort(const std::string& name, int inQueueSize, int outQueueSize);

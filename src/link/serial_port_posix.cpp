@@ -49,11 +49,6 @@ constexpr int kWriteMsConstant = 10;
 // read, so a fast device's burst comes in with one system call.
 constexpr size_t kRefillBytes = 64 * 1024;
 
-std::string DevicePath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  return "/dev/" + name;
-}
-
 // Raw 8N1 at 19200 with the receiver on, the modem lines ignored and no flow
 // control of either kind; every other flag stays as the driver has it.
 bool ApplyLineSettings(int fd) {
@@ -332,14 +327,14 @@ bool OpenedConsole(int fd) {
 
 PortRefusal RefusalOf(const std::string& name) {
   if (name.empty()) return PortRefusal::None;
-  return posix::IsSystemConsole(posix::NodeFactsOf(DevicePath(name))) ? PortRefusal::SystemConsole
-                                                                      : PortRefusal::None;
+  return posix::IsSystemConsole(posix::NodeFactsOf(PortNodePath(name))) ? PortRefusal::SystemConsole
+                                                                        : PortRefusal::None;
 }
 
 PortHandle OpenPort(const std::string& name, int /*inQueueSize*/, int /*outQueueSize*/) {
   // The driver sizes its own queues here; there is nothing to ask for.
   if (name.empty() || RefusalOf(name) != PortRefusal::None) return nullptr;
-  const std::string path = DevicePath(name);
+  const std::string path = PortNodePath(name);
   // Non-blocking also keeps the open itself from waiting for a carrier.
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;

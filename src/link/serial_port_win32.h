@@ -20,11 +20,12 @@ inline constexpr std::size_t kMaxPortNameChars = 59;
 std::string DevicePath(const std::string& name);
 
 // Sets what the device needs on a line state the driver reported: 19200 8N1,
-// parity checking on, no CTS flow control, RTS off; binary mode, and off
-// whatever would drop, replace or hold back bytes or stop the line after an
-// error (XON/XOFF both ways, null stripping, the error character, abort on
-// error, DSR flow control and sensitivity). Every other field, DTR control
-// among them, keeps the driver's value.
+// no CTS flow control, RTS off; binary mode, and off whatever would drop,
+// replace or hold back bytes or stop the line after an error (XON/XOFF both
+// ways, null stripping, the error character, abort on error, DSR flow control
+// and sensitivity). Every other field keeps the driver's value: DTR control
+// among them, and the parity check (fParity), which has no parity bit to
+// check on this line.
 void ApplyDeviceLineSettings(DCB& dcb);
 
 // Interval 100 ms; reads 10 ms per byte plus 100 ms; writes 100 ms per byte

@@ -93,7 +93,7 @@ std::vector<Answer> Engine::Feed(const std::uint8_t* data, size_t count, long lo
       }
       continue;
     }
-    if (byte == kReadCommand || byte == kFlashCommand || (byte >= 1 && byte <= 6)) {
+    if (byte == kReadCommand || byte == kFlashCommand || (byte >= 1 && byte <= kOscillograms)) {
       commands_.push_back(byte);
       Complete(byte, out);
     } else if (byte == kWriteCommand) {
@@ -222,14 +222,14 @@ void Engine::SetOscillogram(int n, Bytes bytes) {
 }
 
 void Engine::SetOscillogram(int n, std::shared_ptr<const Bytes> bytes) {
-  if (n < 1 || n > 6) return;
+  if (n < 1 || n > kOscillograms) return;
   if (!bytes) bytes = std::make_shared<const Bytes>();
   std::lock_guard lock(mutex_);
   oscillograms_[static_cast<size_t>(n - 1)] = std::move(bytes);
 }
 
 void Engine::ResetOscillogram(int n) {
-  if (n < 1 || n > 6) return;
+  if (n < 1 || n > kOscillograms) return;
   std::lock_guard lock(mutex_);
   oscillograms_[static_cast<size_t>(n - 1)].reset();
 }

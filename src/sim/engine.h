@@ -27,15 +27,9 @@
 #include <vector>
 
 #include "link/hex.h"
+#include "link/wire.h"
 
 namespace qv::sim {
-
-inline constexpr std::uint8_t kReadCommand = 0x52;   // "R"
-inline constexpr std::uint8_t kWriteCommand = 0x54;  // "T"
-inline constexpr std::uint8_t kFlashCommand = 0x07;
-inline constexpr int kBlocksBytes = 4 * kBlockBytes;  // 52
-inline constexpr int kRecordBytes = 5;
-inline constexpr int kReadAnswerBytes = kBlocksBytes + kRecordBytes;  // 57
 
 using Blocks = std::array<std::uint8_t, kBlocksBytes>;  // block 1 first, wire order
 // M_Index (0..3, the active block), then raw Ud, Id, P, f.
@@ -165,7 +159,7 @@ class Engine {
   Record centre_;
   bool drift_ = true;
   std::mt19937 random_;
-  std::array<std::shared_ptr<const Bytes>, 6> oscillograms_;
+  std::array<std::shared_ptr<const Bytes>, kOscillograms> oscillograms_;
   Bytes flashText_;
   Faults faults_;
   Faults nextFaults_;

@@ -136,7 +136,6 @@ class PtyDevice {
   void ForgetExclusiveOfClosedHosts();
   void AnswerQuietQuestion();
   std::optional<Clock::time_point> QuietUntil();
-  void TellQuiet(long long question, Clock::time_point until);
   void Wake();
 
   PtyOptions options_;

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +33,7 @@ constexpr char kUsage[] =
     "  --come-back MS     after a hang-up (also SIGUSR1), come back on a new port\n"
     "                     after MS milliseconds; the link is gone meanwhile\n"
     "  --quiet            do not log the commands on standard error\n"
+    "  -h, --help         print this and exit\n"
     "  --version          print the version and exit\n";
 
 struct Arguments {
@@ -61,7 +62,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
       args.link = argv[++i];
     } else if (a == "--osc-file" && i + 2 < argc) {
       int n = 0;
-      if (!ParseCount(argv[i + 1], 1, n) || n > 6) return false;
+      if (!ParseCount(argv[i + 1], 1, n) || n > qv::kOscillograms) return false;
       args.oscFiles.emplace_back(n, argv[i + 2]);
       i += 2;
     } else if (a == "--hang-up-after" && i + 1 < argc) {
@@ -88,9 +89,9 @@ bool ReadFile(const std::string& path, qv::sim::Bytes& out) {
 
 void LogAnswer(const qv::sim::Answer& a) {
   char what[16];
-  if (a.command == qv::sim::kReadCommand) {
+  if (a.command == qv::kReadCommand) {
     std::snprintf(what, sizeof what, "R");
-  } else if (a.command == qv::sim::kWriteCommand) {
+  } else if (a.command == qv::kWriteCommand) {
     std::snprintf(what, sizeof what, "T");
   } else {
     std::snprintf(what, sizeof what, "0x%02X", static_cast<unsigned>(a.command));
@@ -98,31 +99,35 @@ void LogAnswer(const qv::sim::Answer& a) {
   std::fprintf(stderr, "qvsim: %s -> %zu bytes\n", what, a.bytes->size());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Arguments args;
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+// Answers --help and --version; nothing when the command line asks for neither.
+std::optional<int> AnswerInfoRequest(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string a = argv[1];
+  if (a == "--help" || a == "-h") {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (a == "--version") {
     std::puts("qvsim " QV_VERSION);
     return 0;
   }
-  if (!Parse(argc, argv, args)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  return std::nullopt;
+}
 
-  // Every thread inherits this mask, so the signals reach only sigwait below.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+// Blocks the signals that stop or unplug the device; every thread started
+// afterwards inherits the mask, so they reach only the sigwait of the main
+// thread.
+sigset_t BlockStopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
 
+qv::sim::PtyOptions DeviceOptions(const Arguments& args) {
   qv::sim::PtyOptions options;
   options.lineTime = args.lineTime;
   options.link = args.link;
@@ -133,28 +138,51 @@ int main(int argc, char** argv) {
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
   };
-  qv::sim::PtyDevice device(std::move(options));
+  return options;
+}
+
+// The --osc-file answers into the device; false (said on stderr) when a file
+// cannot be read.
+bool LoadOscillograms(const Arguments& args, qv::sim::PtyDevice& device) {
   for (const auto& [n, file] : args.oscFiles) {
     qv::sim::Bytes bytes;
     if (!ReadFile(file, bytes)) {
       std::fprintf(stderr, "qvsim: cannot read %s\n", file.c_str());
-      return 1;
+      return false;
     }
     device.engine().SetOscillogram(n, std::move(bytes));
   }
+  return true;
+}
+
+// Serves until SIGINT or SIGTERM; each SIGUSR1 unplugs the device.
+void ServeUntilStopped(qv::sim::PtyDevice& device, const sigset_t& signals, bool quiet) {
+  int signal = 0;
+  while (sigwait(&signals, &signal) == 0 && signal == SIGUSR1) {
+    if (!quiet) std::fputs("qvsim: hang-up\n", stderr);
+    device.HangUp();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = AnswerInfoRequest(argc, argv)) return *status;
+  Arguments args;
+  if (!Parse(argc, argv, args)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const sigset_t stopSignals = BlockStopSignals();
+  qv::sim::PtyDevice device(DeviceOptions(args));
+  if (!LoadOscillograms(args, device)) return 1;
   if (!device.Start()) {
     std::fprintf(stderr, "qvsim: %s\n", device.Failure().c_str());
     return 1;
   }
-
   std::printf("%s\n", device.PortPath().c_str());
   std::fflush(stdout);
-
-  int signal = 0;
-  while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1) {
-    if (!args.quiet) std::fputs("qvsim: hang-up\n", stderr);
-    device.HangUp();
-  }
+  ServeUntilStopped(device, stopSignals, args.quiet);
   device.Stop();  // removes the link
   return 0;
 }

@@ -391,15 +391,14 @@ TEST_F(ApplicationTest, AZeroFileIsSentButTheNextStepReadsFirst) {
       << "\r" << std::string(26, '0') << "\r" << std::string(26, '0') << "\r";
   display.fileAnswers = {zeros};
   Click(ctl::kOpenButton);
-  ASSERT_EQ(device.CommandLog(), std::vector<std::uint8_t>{sim::kWriteCommand});
+  ASSERT_EQ(device.CommandLog(), std::vector<std::uint8_t>{kWriteCommand});
   const sim::Blocks heldNow = device.GetBlocks();
 
   Click(ctl::kBlockOption1 + 1);      // row "1"
   Click(ctl::kFieldOptionFirst + 7);  // f_7
   Click(ctl::kIncrementButton);
   EXPECT_EQ(device.CommandLog(),
-            (std::vector<std::uint8_t>{sim::kWriteCommand, sim::kReadCommand, sim::kWriteCommand,
-                                       sim::kReadCommand}));
+            (std::vector<std::uint8_t>{kWriteCommand, kReadCommand, kWriteCommand, kReadCommand}));
   ASSERT_EQ(device.AcceptedWrites().size(), 2u);
   EXPECT_EQ(device.AcceptedWrites()[1], heldNow);
   EXPECT_TRUE(display.messages.empty());

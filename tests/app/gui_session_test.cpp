@@ -123,8 +123,8 @@ TEST_F(GuiSessionTest, TechniciansWholeSession) {
   Click(ctl::kIncrementButton);  // reloads first, then writes the device's own blocks
   auto log = device.engine().CommandLog();
   ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[0], sim::kReadCommand);
-  EXPECT_EQ(log[1], sim::kWriteCommand);
+  EXPECT_EQ(log[0], kReadCommand);
+  EXPECT_EQ(log[1], kWriteCommand);
   ASSERT_EQ(device.engine().AcceptedWrites().size(), 1u);
   EXPECT_EQ(device.engine().AcceptedWrites()[0][13 + 9], own[13 + 9] + 1);
 

@@ -103,7 +103,7 @@ TEST_F(JournalHooksTest, ANewPortForgetsTheDeviceReadBefore) {
   EXPECT_EQ(journal.records[1].intent.before, DeviceBlocks(engine));
   const auto log = engine.CommandLog();
   EXPECT_EQ(std::vector<std::uint8_t>(log.end() - 3, log.end()),
-            (std::vector<std::uint8_t>{sim::kReadCommand, sim::kWriteCommand, sim::kReadCommand}));
+            (std::vector<std::uint8_t>{kReadCommand, kWriteCommand, kReadCommand}));
 }
 
 TEST_F(JournalHooksTest, AJournalThatFailsIsReportedOnceAndTheWritesGoOn) {
@@ -115,7 +115,7 @@ TEST_F(JournalHooksTest, AJournalThatFailsIsReportedOnceAndTheWritesGoOn) {
   ASSERT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(display.messages[0].text, text::kJournalFailed);
   EXPECT_EQ(engine.AcceptedWrites().size(), 2u);
-  EXPECT_EQ(engine.CommandLog().back(), sim::kFlashCommand);
+  EXPECT_EQ(engine.CommandLog().back(), kFlashCommand);
 }
 
 TEST_F(JournalHooksTest, AnOutcomeTheJournalCannotTakeIsReportedOnceAndTheWritesGoOn) {
@@ -130,7 +130,7 @@ TEST_F(JournalHooksTest, AnOutcomeTheJournalCannotTakeIsReportedOnceAndTheWrites
   EXPECT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(journal.records.size(), 2u);  // both intents
   EXPECT_EQ(engine.AcceptedWrites().size(), 1u);
-  EXPECT_EQ(engine.CommandLog().back(), sim::kFlashCommand);
+  EXPECT_EQ(engine.CommandLog().back(), kFlashCommand);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ReconnectPtyTest, HangUpBetweenTwoReads) {
   EXPECT_TRUE(S().link.LastReadExact);
   EXPECT_EQ(device->engine().CommandCount(), 2);
   EXPECT_EQ(S().link.SentCount, 2);
-  EXPECT_EQ(S().link.ReceivedCount, 2 * sim::kReadAnswerBytes);
+  EXPECT_EQ(S().link.ReceivedCount, 2 * kReadAnswerBytes);
 }
 
 TEST_F(ReconnectPtyTest, HangUpInTheMiddleOfAnAnswer) {

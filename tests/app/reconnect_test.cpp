@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReconnectTest;
 
-const std::vector<std::uint8_t> kRead{sim::kReadCommand};
+const std::vector<std::uint8_t> kRead{kReadCommand};
 
 TEST_F(ReconnectTest, HangUpBetweenTwoReadsIsMendedByTheNextRead) {
   sim::Engine& device = bench.Plug("ttyUSB0");
@@ -44,7 +44,7 @@ TEST_F(ReconnectTest, HangUpBetweenTwoReadsIsMendedByTheNextRead) {
   EXPECT_TRUE(S().link.LastReadExact);
   EXPECT_EQ(device.CommandLog(), (std::vector<std::uint8_t>{'R', 'R'}));
   EXPECT_EQ(S().link.SentCount, 2);
-  EXPECT_EQ(S().link.ReceivedCount, 2 * sim::kReadAnswerBytes);
+  EXPECT_EQ(S().link.ReceivedCount, 2 * kReadAnswerBytes);
 }
 
 TEST_F(ReconnectTest, HangUpInTheMiddleOfAnAnswerLeavesItUntrustedAndUnrepeated) {
@@ -83,7 +83,7 @@ std::vector<std::string> BlockTexts(const sim::Blocks& all) {
 // journal holds B's blocks as what B held before.
 TEST_F(ReconnectTest, AnotherDeviceBehindThePortIsReadBeforeAnythingIsWrittenToIt) {
   sim::Blocks bBlocks = sim::DefaultBlocks();
-  for (int i = 2; i < sim::kBlocksBytes; ++i) bBlocks[static_cast<size_t>(i)] ^= 0x21;
+  for (int i = 2; i < kBlocksBytes; ++i) bBlocks[static_cast<size_t>(i)] ^= 0x21;
   constexpr size_t kStepped = kBlockBytes + 9;  // byte 10 ("f_7") of row 1
   struct Case {
     const char* name;

@@ -79,7 +79,7 @@ TEST_F(EditCycleTest, AfterAWholeReadTheEditGoesToTheDevice) {
   EXPECT_EQ(Writes()[0], expected);
   EXPECT_EQ(BlockText(engine.GetBlocks(), 2), blocks.Blocks[1]);  // read back
   EXPECT_EQ(display.Text(110), "     " + std::to_string(0x63 * 40));
-  EXPECT_EQ(Commands(sim::kReadCommand), 2);
+  EXPECT_EQ(Commands(kReadCommand), 2);
 }
 
 // The blocks in memory are not the device's own: the program's defaults
@@ -184,11 +184,11 @@ TEST_F(EditCycleTest, AZeroFirstBlockFromAFileIsReloadedBeforeWriting) {
     ASSERT_GE(log.size(), 2u);
     ASSERT_EQ(device.AcceptedWrites().size(), 1u);
     if (c.reads) {
-      EXPECT_EQ(log[0], sim::kReadCommand);
-      EXPECT_EQ(log[1], sim::kWriteCommand);
+      EXPECT_EQ(log[0], kReadCommand);
+      EXPECT_EQ(log[1], kWriteCommand);
       EXPECT_EQ(device.AcceptedWrites()[0], sim::DefaultBlocks());
     } else {
-      EXPECT_EQ(log[0], sim::kWriteCommand);
+      EXPECT_EQ(log[0], kWriteCommand);
       std::string sent;
       for (int k = 1; k <= 4; ++k) sent += BlockText(device.AcceptedWrites()[0], k);
       EXPECT_EQ(sent, "0F440000000000000000000000" + zero.substr(0, 18) + "01" + zero.substr(0, 6) +
@@ -207,7 +207,7 @@ TEST_F(EditCycleTest, ASilentDeviceGetsNothingWrittenAndTheUserIsTold) {
   EditCycle(EditDirection::Upward, blocks, link, display, sleeper);
 
   EXPECT_TRUE(Writes().empty());
-  EXPECT_EQ(Commands(sim::kWriteCommand), 0);
+  EXPECT_EQ(Commands(kWriteCommand), 0);
   ASSERT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(display.messages[0].title, text::kErrorTitle);
   EXPECT_EQ(display.messages[0].text, text::kNoDeviceAnswer);

@@ -38,9 +38,9 @@ constexpr long long kBlockLastCaughtGapMs = 50;  // a byte this late is still ta
 // being wrong: the oracle accepts both outcomes there.
 constexpr long long kJudgeMarginMs = 3;
 
-constexpr std::uint8_t kRead = sim::kReadCommand;
-constexpr std::uint8_t kWrite = sim::kWriteCommand;
-constexpr std::uint8_t kFlash = sim::kFlashCommand;
+constexpr std::uint8_t kRead = kReadCommand;
+constexpr std::uint8_t kWrite = kWriteCommand;
+constexpr std::uint8_t kFlash = kFlashCommand;
 
 // SplitMix64: small, fast, and the same numbers on every platform and
 // standard library, so a seed replays the same sequence anywhere.
@@ -298,7 +298,7 @@ struct Reception {
   // idle limits, then silence.
   bool LooksComplete() const {
     return std::all_of(blockBytes.begin(), blockBytes.end(), [](int n) { return n == 13; }) &&
-           recordBytes == sim::kRecordBytes && !moreWaiting;
+           recordBytes == kRecordBytes && !moreWaiting;
   }
 };
 
@@ -324,9 +324,9 @@ Reception SimulateRead(const LineAnswer& a) {
     }
   }
   int idle = 0;
-  while (r.recordBytes < sim::kRecordBytes || !r.moreWaiting) {
+  while (r.recordBytes < kRecordBytes || !r.moreWaiting) {
     if (available()) {
-      if (r.recordBytes == sim::kRecordBytes) {
+      if (r.recordBytes == kRecordBytes) {
         r.moreWaiting = true;
         break;
       }
@@ -347,13 +347,13 @@ Reception SimulateRead(const LineAnswer& a) {
 // waited for it and before the line went dead.
 Verdict JudgeRead(const LineAnswer& a) {
   if (!a.answered || a.staleAhead > 0) return Verdict::NotWhole;
-  if (a.bytes.size() < static_cast<size_t>(sim::kBlocksBytes)) return Verdict::NotWhole;
+  if (a.bytes.size() < static_cast<size_t>(kBlocksBytes)) return Verdict::NotWhole;
   if (!std::equal(a.deviceBlocks.begin(), a.deviceBlocks.end(), a.bytes.begin())) {
     return Verdict::NotWhole;
   }
   bool ambiguous = false;
   long long waitingSince = a.writtenAtMs + kReadListenDelayMs;
-  for (int k = 0; k < sim::kBlocksBytes; ++k) {
+  for (int k = 0; k < kBlocksBytes; ++k) {
     const long long arrival = a.arrivalMs[static_cast<size_t>(k)];
     const long long late = arrival - (waitingSince + kBlockLastCaughtGapMs);
     if (late >= kJudgeMarginMs) return Verdict::NotWhole;
@@ -553,8 +553,8 @@ void Sequence::SetUpDevice() {
 }
 
 int Sequence::NominalSize(std::uint8_t command) const {
-  if (command == kRead) return sim::kReadAnswerBytes;
-  if (command == kWrite) return sim::kRecordBytes;
+  if (command == kRead) return kReadAnswerBytes;
+  if (command == kWrite) return kRecordBytes;
   if (command == kFlash) return static_cast<int>(flashSize_);
   if (command >= 1 && command <= 6) return static_cast<int>(oscillograms_[command].size());
   return 0;
@@ -625,14 +625,14 @@ sim::Faults Sequence::ChooseFaults(std::uint8_t command) {
   // Extra bytes straight after a read answer cut inside its blocks would
   // stand in for block bytes, as if the line had altered them: nothing could
   // tell. The device stops for a while before it babbles on.
-  if (command == kRead && f.cutAfter >= 0 && f.cutAfter < sim::kBlocksBytes && !f.extra.empty()) {
+  if (command == kRead && f.cutAfter >= 0 && f.cutAfter < kBlocksBytes && !f.extra.empty()) {
     std::erase_if(f.pauses, [&](const sim::Pause& p) { return p.before == f.cutAfter; });
     f.pauses.push_back({f.cutAfter, static_cast<int>(rng_.Range(100, 2000))});
   }
   if (rng_.Chance(r.zero)) {
     // Zeros in place of what the device meant, where nothing but the shown
     // values depends on them: the record, texts, oscillograms.
-    const int first = command == kRead ? sim::kBlocksBytes : 0;
+    const int first = command == kRead ? kBlocksBytes : 0;
     if (onLine > first) {
       const long long n = rng_.Range(1, 3);
       for (long long i = 0; i < n; ++i)

@@ -111,7 +111,7 @@ class CampaignPort : public SerialPort {
         answers.erase(it);
       }
       line.hangUpAtMs = line_.HangUpAtMs();
-      if (line.command == sim::kReadCommand) {
+      if (line.command == kReadCommand) {
         for (const auto& p : line_.Queue()) line.queued.emplace_back(p.atMs, p.byte);
       }
       if (hooks_.onAnswer) hooks_.onAnswer(line);

@@ -69,7 +69,7 @@ class PortTest : public ::testing::Test {
 };
 
 TEST_F(PortTest, BytesGoBothWaysAndAreCountedAsTheyGo) {
-  ASSERT_EQ(Send(*port, {sim::kReadCommand}), 1);
+  ASSERT_EQ(Send(*port, {kReadCommand}), 1);
   EXPECT_EQ(AwaitWaiting(*port, 57), 57);
   EXPECT_EQ(ReadOneByOne(*port, 57), ReadAnswer(dev.engine().GetBlocks(), kRecord));
   EXPECT_EQ(port->BytesWaiting(), 0);
@@ -81,7 +81,7 @@ TEST_F(PortTest, BytesGoBothWaysAndAreCountedAsTheyGo) {
   blocks[1] = 0x13;
   blocks[2] = 0x0D;
   blocks[3] = 0x00;
-  Bytes command{sim::kWriteCommand};
+  Bytes command{kWriteCommand};
   command.insert(command.end(), blocks.begin(), blocks.end());
   EXPECT_EQ(Send(*port, command), 53);
   EXPECT_EQ(AwaitWaiting(*port, 5), 5);
@@ -89,7 +89,7 @@ TEST_F(PortTest, BytesGoBothWaysAndAreCountedAsTheyGo) {
   EXPECT_EQ(dev.engine().AcceptedWrites(), std::vector<sim::Blocks>{blocks});
 
   // A read of many bytes at once takes what is there and no more.
-  Send(*port, {sim::kReadCommand});
+  Send(*port, {kReadCommand});
   ASSERT_EQ(AwaitWaiting(*port, 57), 57);
   std::uint8_t buffer[100] = {};
   EXPECT_EQ(port->ReadBytes(buffer, 100), 57);
@@ -131,13 +131,13 @@ TEST_F(PortTest, LineSettingsReadBack) {
 }
 
 TEST_F(PortTest, PurgeDiscardsAndCountsBufferedAndQueuedBytes) {
-  Send(*port, {sim::kReadCommand});
+  Send(*port, {kReadCommand});
   ASSERT_EQ(AwaitWaiting(*port, 57), 57);
   // One byte read pulls the rest into the layer's own buffer.
   EXPECT_EQ(ReadOneByOne(*port, 1).size(), 1u);
   EXPECT_EQ(port->BytesWaiting(), 56);
   // More arrives behind it, still in the driver.
-  Send(*port, {sim::kWriteCommand});
+  Send(*port, {kWriteCommand});
   Send(*port, Bytes(52, 0x00));
   ASSERT_EQ(AwaitWaiting(*port, 56 + 5), 56 + 5);
 
@@ -146,14 +146,14 @@ TEST_F(PortTest, PurgeDiscardsAndCountsBufferedAndQueuedBytes) {
   EXPECT_EQ(port->Purge(), 0);
 
   // The next answer starts clean.
-  Send(*port, {sim::kReadCommand});
+  Send(*port, {kReadCommand});
   ASSERT_EQ(AwaitWaiting(*port, 57), 57);
   EXPECT_EQ(ReadOneByOne(*port, 57), ReadAnswer(dev.engine().GetBlocks(), kRecord));
 }
 
 TEST_F(PortTest, SilentDeviceLeavesNothingWaiting) {
   dev.engine().SetFaults({.silent = true});
-  EXPECT_EQ(Send(*port, {sim::kReadCommand}), 1);
+  EXPECT_EQ(Send(*port, {kReadCommand}), 1);
   ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
   EXPECT_EQ(port->BytesWaiting(), 0);
   std::uint8_t b = 0;
@@ -164,7 +164,7 @@ TEST_F(PortTest, SilentDeviceLeavesNothingWaiting) {
 TEST_F(PortTest, HangUpInTheMiddleOfAnAnswer) {
   const sim::Blocks blocks = dev.engine().GetBlocks();
   dev.engine().SetNextFaults({.hangUpAfter = 20});
-  Send(*port, {sim::kReadCommand});
+  Send(*port, {kReadCommand});
   Bytes got;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (!dev.HungUp() && Clock::now() < deadline) {
@@ -183,7 +183,7 @@ TEST_F(PortTest, HangUpInTheMiddleOfAnAnswer) {
   EXPECT_TRUE(port->Failed());
   std::uint8_t b = 0;
   EXPECT_EQ(port->ReadBytes(&b, 1), 0);
-  EXPECT_EQ(Send(*port, {sim::kReadCommand}), 0);
+  EXPECT_EQ(Send(*port, {kReadCommand}), 0);
   EXPECT_EQ(port->Purge(), 0);
   port.reset();
 }
@@ -210,7 +210,7 @@ TEST_F(PortTest, OpenIsExclusiveUntilClosed) {
 
   port = OpenPort(dev.PortPath(), kDeviceQueueSize, kDeviceQueueSize);
   ASSERT_NE(port, nullptr);
-  Send(*port, {sim::kReadCommand});
+  Send(*port, {kReadCommand});
   EXPECT_EQ(AwaitWaiting(*port, 57), 57);
 }
 
@@ -225,7 +225,7 @@ TEST_F(PortTest, ClosedFarEndFailsThePortForGood) {
 
   dev.Stop();
   // A write of 100 bytes may wait up to 10 s for the line to take them.
-  const Bytes command(100, sim::kReadCommand);
+  const Bytes command(100, kReadCommand);
   const auto start = Clock::now();
   EXPECT_EQ(port->BytesWaiting(), 0);
   EXPECT_TRUE(port->Failed());

@@ -14,7 +14,7 @@ namespace qv::cli {
 
 namespace {
 
-constexpr int kAnswerBytes = 57;
+constexpr int kAnswerBytes = kReadAnswerBytes;
 constexpr auto kRetryPause = std::chrono::milliseconds(200);
 
 }  // namespace
@@ -124,7 +124,7 @@ namespace {
 // empty and "." components left out.
 std::string PortPath(const std::string& name) {
   std::string rest = name.rfind("\\\\.\\", 0) == 0 ? name.substr(4) : name;
-  if (rest.find_first_of("/\\") == std::string::npos) rest = "/dev/" + rest;
+  if (rest.find_first_of("/\\") == std::string::npos) rest = PortNodePath(rest);
   std::string path = rest[0] == '/' || rest[0] == '\\' ? "/" : "", part;
   for (char c : rest + "/") {
     if (c != '/' && c != '\\') {

@@ -418,7 +418,7 @@ TEST_F(QvctlTest, AReadBackThatDiffersEndsWithStatusOne) {
   sim::PtyOptions options;
   sim::PtyDevice* self = nullptr;
   options.onAnswer = [&self](const sim::Answer& answer) {
-    if (answer.command == sim::kWriteCommand && self) self->engine().SetNextFaults({.zeroAt = {3}});
+    if (answer.command == kWriteCommand && self) self->engine().SetNextFaults({.zeroAt = {3}});
   };
   sim::PtyDevice flaky(options);
   self = &flaky;
