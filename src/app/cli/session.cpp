@@ -103,8 +103,8 @@ bool ReadDevice(Session& session) {
                                 " bytes came; check the cable and that the device is on");
   } else if (link.DevicePort->BytesWaiting() > 0) {
     session.Fail(kNoDevice,
-                 "the device sent more than the 57 bytes of an answer, so the answer is not "
-                 "trusted; run the command again");
+                 "the device sent more than the " + std::to_string(kAnswerBytes) +
+                     " bytes of an answer, so the answer is not trusted; run the command again");
   } else {
     session.Fail(kNoDevice,
                  "the answer is not trusted: the line reported an error, or the command did not "
