@@ -9,6 +9,7 @@
 #include "app/cli/console.h"
 #include "app/cli/json.h"
 #include "files/param_file.h"
+#include "qv_version.h"
 
 namespace qv::cli {
 
