@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-packages.sh" cmake make g++ pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev libpcre2-dev fonts-liberation locales
+  qt6-base-dev libpcre2-dev fonts-liberation locales bash-completion
 
 # The locale test shows numbers under a desktop locale with a decimal comma.
 if ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
