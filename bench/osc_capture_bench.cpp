@@ -239,9 +239,11 @@ bool CaptureInChild(const std::shared_ptr<const std::vector<std::uint8_t>>& data
     std::fprintf(stderr, "capture process failed: %s\n", reply.c_str());
     return false;
   }
-  // A stopped capture holds what arrived, and "t".
+  // A stopped capture holds the complete lines that arrived, and "t"; the
+  // endless device repeats one line, `data`.
+  const auto received = static_cast<std::size_t>(run.received);
   const std::size_t expected =
-      stopAfterMs >= 0 ? static_cast<std::size_t>(run.received) + 1 : data->size();
+      stopAfterMs >= 0 ? received - received % data->size() + 1 : data->size();
   if ((stopAfterMs < 0 && static_cast<std::size_t>(run.received) != data->size()) || error ||
       fileSize != expected) {
     std::fprintf(stderr, "incomplete capture: %lld of %zu bytes received, file of %ju bytes\n",

@@ -11,9 +11,10 @@
 # never answers. No other COM port exists in that prefix; in particular none
 # leads to a real serial port of this machine.
 #
-# With --bench (`make bench-windows`) it runs the exchange benchmark instead
-# of the tests, against a third simulated device on COM9 that paces its
-# answers at 19200 baud.
+# With --bench (`make bench-windows`) it runs the benchmarks instead of the
+# tests: the exchanges, also against a third simulated device on COM9 that
+# paces its answers at 19200 baud, and a 4 MiB oscillogram captured through
+# the window from a fourth on COM10.
 #
 # Installs what is missing (Debian packages), so a fresh clone needs nothing
 # but this script. Environment: JOBS (parallel jobs), QV_WIN_BUILD (build
@@ -33,6 +34,7 @@ jobs=${JOBS:-$(nproc)}
 device_com=7
 silent_com=8
 paced_com=9
+osc_com=10
 # Longest time the benchmark, and each test program that sets no limit of
 # its own, may run under Wine.
 program_timeout=300
@@ -160,6 +162,17 @@ if [ "$mode" = bench ]; then
   say "COM$paced_com -> $(readlink "$dosdevices/com$paced_com") (simulated device, paced)"
   QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com \
     timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
+  # A 4 MiB oscillogram 6 (six sections of sample lines) through the window.
+  oscillogram=$out/bench-oscillogram-6.txt
+  awk 'BEGIN { print "qv oscillogram 6"; sample = 0
+    for (s = 1; s <= 6; s++) { printf "Correct %d of 6\r\n", s
+      for (k = 0; k < 27960; k++) { sample++
+        printf "%7d;%5d;%5d;%4d\n", sample, 870 + sample % 71, 990 + sample % 113, sample % 997 }
+      print "End_Oscillog" } }' >"$oscillogram"
+  serve $osc_com --osc-file 6 "$oscillogram"
+  say "COM$osc_com -> $(readlink "$dosdevices/com$osc_com") (simulated device, $(stat -c %s "$oscillogram") bytes of oscillogram 6)"
+  QV_BENCH_OSC_PORT=COM$osc_com \
+    timeout "$program_timeout" "$wine" "$out/cross/bench/osc_window_bench.exe" </dev/null
   exit 0
 fi
 

@@ -5,25 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/win32/wide_text.h"
+
 namespace qv {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return L"";
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return "";
-  std::string text(static_cast<std::size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-  return text;
-}
 
 std::string Reason(const std::string& what, const std::string& path) {
   return what + " " + path + ": error " + std::to_string(GetLastError());
@@ -33,7 +19,7 @@ bool MakeFolders(const std::string& path, std::string& error) {
   for (std::size_t sep = path.find_first_of("\\/", 3); sep != std::string::npos;
        sep = path.find_first_of("\\/", sep + 1)) {
     std::string folder = path.substr(0, sep);
-    if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) &&
+    if (!CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr) &&
         GetLastError() != ERROR_ALREADY_EXISTS) {
       error = Reason("cannot create the folder", folder);
       return false;
@@ -109,7 +95,7 @@ bool RealAttributes(HANDLE file, DWORD& attributes) {
 // to; INVALID_HANDLE_VALUE with `error` set when it cannot or may not be.
 HANDLE OpenOwnJournal(const std::string& path, const journalio::AttributesOf& attributesOf,
                       std::string& error) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -132,10 +118,10 @@ HANDLE OpenOwnJournal(const std::string& path, const journalio::AttributesOf& at
 
 std::string DefaultJournalPath() {
   const wchar_t* state = _wgetenv(L"QV_STATE_DIR");
-  if (state != nullptr && *state != L'\0') return Utf8(state) + "\\journal";
+  if (state != nullptr && *state != L'\0') return WideToUtf8(state) + "\\journal";
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
   if (local == nullptr || *local == L'\0') return "";
-  return Utf8(local) + "\\du-vozizir\\journal";
+  return WideToUtf8(local) + "\\du-vozizir\\journal";
 }
 
 namespace journalio {
@@ -167,8 +153,9 @@ bool AppendLocked(const std::string& path, const ComposeLine& compose, std::stri
 
 bool ReadJournal(const std::string& path, std::string& text, std::string& error) {
   text.clear();
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
       return true;

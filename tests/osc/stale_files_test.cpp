@@ -30,14 +30,16 @@ TEST_F(StaleFilesTest, CaptureStartRemovesOnlyItsOwnOldTemporaryFiles) {
   const std::chrono::hours old(48);
   WriteWhole(folder / ".qv-0123456789abcdef.tmp", "left by a killed capture");
   SetAge(folder / ".qv-0123456789abcdef.tmp", old);
-  const std::set<std::string> kept = {
+  std::set<std::string> kept = {
       ".qv-fedcba9876543210.tmp",      // 23 hours: maybe still being written
-      ".qv-0123456789ABCDEF.tmp",      // not a name this program makes
-      ".qv-0123456789abcde.tmp",       //
+      ".qv-0123456789abcde.tmp",       // not a name this program makes
       "qv-0123456789abcdef.tmp",       //
       ".qv-0123456789abcdef.tmp.bak",  //
       "notes.txt",                     //
   };
+  // Upper-case digits are not this program's, unless the folder ignores case
+  // (Windows): there the name is the old file's own.
+  if (!fs::exists(folder / ".qv-0123456789ABCDEF.tmp")) kept.insert(".qv-0123456789ABCDEF.tmp");
   for (const std::string& name : kept) {
     WriteWhole(folder / name, name);
     SetAge(folder / name, name == ".qv-fedcba9876543210.tmp" ? std::chrono::hours(23) : old);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/window_session.h"
 #include "ui/control_table.h"
 #include "ui/messages.h"
 #include "ui/qt/group_frame.h"
@@ -34,11 +35,32 @@
 namespace qv {
 namespace {
 
+// Notes what the window reports.
+struct RecordedEvents : WindowEvents {
+  void ControlChosen(int control) override { controls.push_back(control); }
+  void CloseAsked() override { ++closes; }
+  bool StopKeyPressed() override { return false; }
+  void PortListOpening() override { ++listOpenings; }
+  std::vector<int> controls;
+  int closes = 0;
+  int listOpenings = 0;
+};
+
+// Each event's action as a function; an action of a control may end the
+// program by returning false.
+struct ActionsOf : SessionActions {
+  bool Control(int control) override { return control_(control); }
+  void CloseRequest() override { ++closes; }
+  void PortListOpening() override { ++listRefreshes; }
+  void Shutdown() override {}
+  std::function<bool(int)> control_;
+  int closes = 0;
+  int listRefreshes = 0;
+};
+
 class MainWindowTest : public testing::Test {
  protected:
-  MainWindowTest() : window(BuildMainWindow(fonts)) {
-    window->SetControlHandler([this](int control) { events.push_back(control); });
-  }
+  MainWindowTest() : window(BuildMainWindow(fonts)) { window->SetEvents(&recorded); }
   QWidget* W(int n) const { return window->Control(n); }
   const ControlSpec& Spec(int n) const { return ControlTable()[static_cast<size_t>(n)]; }
   QPoint Centre(int n) const {
@@ -56,9 +78,10 @@ class MainWindowTest : public testing::Test {
     QTest::mouseClick(window->windowHandle(), button, {}, at);
   }
 
+  RecordedEvents recorded;
+  std::vector<int>& events = recorded.controls;
   WindowFonts fonts = CreateWindowFonts();
   std::unique_ptr<MainWindow> window;
-  std::vector<int> events;
 };
 
 QString CaptionOf(const ControlSpec& spec) {
@@ -358,14 +381,12 @@ TEST_F(MainWindowTest, SetTextReplacesTheWholeTextShownInTheCodePage) {
 }
 
 TEST_F(MainWindowTest, CloseBoxIsItsOwnEventAndLeavesTheWindowOpen) {
-  int closes = 0;
-  window->SetCloseHandler([&] { ++closes; });
   window->close();
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(recorded.closes, 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(events.empty());
 
-  window->SetCloseHandler(nullptr);
+  window->SetEvents(nullptr);
   window->close();
   EXPECT_FALSE(window->isVisible());
 }
@@ -467,18 +488,20 @@ TEST_F(MainWindowTest, ClipboardTakesEightBitText) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"Ая Ђ№;9");
 }
 
-// While an action runs, texts are painted at most every interval, and clicks
-// wait until it has ended.
+// The window under a session: while an action runs, texts are painted at
+// most every interval and clicks wait until it has ended.
 TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
-  QtDisplay& display = window->display();
   std::int64_t now = 1000;
-  display.SetRepaintClock([&] { return now; });
+  WindowSession session(window->display(), *window, [&] { return now; });
+  Display& display = session.display();
+  ActionsOf actions;
+  session.SetActions(&actions);
   std::vector<std::string> log;
   int pumped = 0;
 
-  window->SetControlHandler([&](int control) {
+  actions.control_ = [&](int control) {
     log.push_back("start " + std::to_string(control));
-    if (control != ctl::kReadButton) return;
+    if (control != ctl::kReadButton) return true;
     display.SetBusy(true);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     // A click on "Reset" made meanwhile.
@@ -490,7 +513,7 @@ TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
     }
     QTimer::singleShot(0, [&] { ++pumped; });
 
-    now += QtDisplay::kRepaintIntervalMs - 1;
+    now += WindowSession::kRepaintIntervalMs - 1;
     display.SetText(ctl::kDumpDisplay, "1");
     EXPECT_EQ(pumped, 0);  // too soon after the last repaint
     now += 1;
@@ -500,7 +523,8 @@ TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
     log.push_back("end 0");
     display.SetBusy(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  });
+    return true;
+  };
 
   Click(ctl::kReadButton);
   EXPECT_EQ(log, (std::vector<std::string>{"start 0", "end 0", "start 41"}));
@@ -508,9 +532,8 @@ TEST_F(MainWindowTest, BusyActionRepaintsPacedAndDefersClicks) {
 
 // An action that runs until the user asks it to stop (as a capture of an
 // endless oscillogram does), started by "2"; the user's input arrives while it
-// polls.
+// polls, through the window's own events.
 TEST_F(MainWindowTest, RunningActionStopsOnEscapeSameButtonExitOrCloseBox) {
-  QtDisplay& display = window->display();
   constexpr int kStarted = ctl::kOscillogramButton1 + 1;
   struct Case {
     const char* what;
@@ -536,18 +559,20 @@ TEST_F(MainWindowTest, RunningActionStopsOnEscapeSameButtonExitOrCloseBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int closes = 0;
-    window->SetCloseHandler([&] { ++closes; });
+    WindowSession session(window->display(), *window);
+    Display& display = session.display();
+    ActionsOf actions;
+    session.SetActions(&actions);
     std::vector<int> handled;
     int polls = 0, inputAt = -1, stoppedAt = -1;
-    window->SetControlHandler([&](int control) {
+    actions.control_ = [&](int control) {
       handled.push_back(control);
-      if (control != kStarted) return;
+      if (control != kStarted) return true;
       display.SetBusy(true);
       QTimer::singleShot(30, [&] {
         inputAt = polls;
         c.input();
-        EXPECT_EQ(closes, 0);  // nothing else runs before the action ends
+        EXPECT_EQ(actions.closes, 0);  // nothing else runs before the action ends
       });
       for (polls = 0; polls < 5000; ++polls) {
         if (display.StopRequested()) {
@@ -557,41 +582,52 @@ TEST_F(MainWindowTest, RunningActionStopsOnEscapeSameButtonExitOrCloseBox) {
         QTest::qSleep(1);
       }
       display.SetBusy(false);
-    });
+      return true;
+    };
     Click(kStarted);
     // The stop is seen by the very poll that took the input in.
     EXPECT_EQ(stoppedAt, inputAt);
     std::vector<int> expected{kStarted};
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     EXPECT_EQ(handled, expected);
-    EXPECT_EQ(closes, c.closes);
+    EXPECT_EQ(actions.closes, c.closes);
   }
   // The port list opened during an action shows the entries as they stand;
   // the program is asked to read them afresh only when it is idle.
-  int refreshed = 0;
-  window->SetPortListHandler([&] { ++refreshed; });
-  window->SetControlHandler([&](int) {
+  {
+    WindowSession session(window->display(), *window);
+    ActionsOf actions;
+    session.SetActions(&actions);
+    actions.control_ = [&](int) {
+      window->PortCombo()->showPopup();
+      window->PortCombo()->hidePopup();
+      return true;
+    };
+    Click(kStarted);
+    EXPECT_EQ(actions.listRefreshes, 0);
     window->PortCombo()->showPopup();
     window->PortCombo()->hidePopup();
-  });
-  Click(kStarted);
-  EXPECT_EQ(refreshed, 0);
-  window->PortCombo()->showPopup();
-  window->PortCombo()->hidePopup();
-  EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(actions.listRefreshes, 1);
+  }
 
   // Outside an action Escape does nothing, and the same button starts again.
-  events.clear();
-  window->SetControlHandler([&](int control) { events.push_back(control); });
+  WindowSession session(window->display(), *window);
+  ActionsOf actions;
+  session.SetActions(&actions);
+  std::vector<int> handled;
+  actions.control_ = [&](int control) {
+    handled.push_back(control);
+    return true;
+  };
   QTest::keyClick(W(ctl::kReadButton), Qt::Key_Escape);
   Click(kStarted);
   Click(kStarted);
-  EXPECT_EQ(events, (std::vector<int>{kStarted, kStarted}));
+  EXPECT_EQ(handled, (std::vector<int>{kStarted, kStarted}));
 }
 
 TEST_F(MainWindowTest, QuestionsDuringAnActionShowTheNormalPointer) {
   QtDisplay& display = window->display();
-  display.SetBusy(true);
+  window->SetBusyLook(true);
   WhenModalOpens<QMessageBox>([](QMessageBox& box) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
     box.button(QMessageBox::Ok)->click();
@@ -604,7 +640,7 @@ TEST_F(MainWindowTest, QuestionsDuringAnActionShowTheNormalPointer) {
   });
   display.AskOpenFileName(text::kOpenDialogTitle, text::kOpenDialogFilters);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  display.SetBusy(false);
+  window->SetBusyLook(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -95,19 +95,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return all.str();
 }
 
-std::wstring ClipboardText(HWND owner) {
-  std::wstring text;
-  if (!OpenClipboard(owner)) return text;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 // What the device holds when each test starts: other tests leave their own
 // blocks behind.
 const BlockTexts kDeviceBlocks = {"0F4410203040506070809A0B0C", "1A4411213141516171819A1B1C",

@@ -62,6 +62,20 @@ inline void DrainMessages(HWND) {
   }
 }
 
+// The clipboard's text, "" when it holds none.
+inline std::wstring ClipboardText(HWND owner) {
+  std::wstring text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 inline void Click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
 }

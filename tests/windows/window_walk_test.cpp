@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/window_session.h"
 #include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/win32/link_accessible.h"
@@ -159,13 +161,25 @@ void ExpectWindow(HWND window, UINT dpi) {
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), Scale(15, dpi));
 }
 
+// Notes the controls the window reports.
+struct RaisedControls : WindowEvents {
+  void ControlChosen(int control) override { controls.push_back(control); }
+  void CloseAsked() override {}
+  bool StopKeyPressed() override { return false; }
+  void PortListOpening() override {}
+  std::vector<int> controls;
+};
+
 class WindowWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     QV_REQUIRE_DESKTOP();
     window_ = BuildMainWindow();
     ASSERT_NE(window_, nullptr);
+    window_->SetEvents(&recorded_);
   }
+  RaisedControls recorded_;
+  std::vector<int>& raised = recorded_.controls;
   std::unique_ptr<Win32Window> window_;
 };
 
@@ -189,8 +203,6 @@ TEST_F(WindowWalk, OptionGroupsKeepTheirOwnChoice) {
   for (int n : {26, 27, 28, 29, 57, 61, 67}) {
     EXPECT_EQ(SendMessageW(window_->Control(n), BM_GETCHECK, 0, 0), BST_UNCHECKED) << n;
   }
-  std::vector<int> raised;
-  window_->SetControlHandler([&](int control) { raised.push_back(control); });
   Click(window_->Control(27));
   Click(window_->Control(61));
   Click(window_->Control(29));
@@ -230,8 +242,6 @@ TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
   for (int n = 0; n < ctl::kControlCount; ++n) {
     styles.push_back(static_cast<DWORD>(GetWindowLongW(window_->Control(n), GWL_STYLE)));
   }
-  std::vector<int> raised;
-  window_->SetControlHandler([&](int control) { raised.push_back(control); });
   SetForegroundWindow(window_->Handle());
   SetFocus(window_->Handle());
 
@@ -264,6 +274,27 @@ TEST_F(WindowWalk, TabGoesThroughTheStopsInCreationOrder) {
   }
 }
 
+// A long text comes in parts, each converted straight into the clipboard's
+// memory; the last part may run past the size. Parts that run out early leave
+// the clipboard as it was.
+TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
+  Win32Display& display = window_->display();
+  display.SetClipboard(
+      "Correct \xB9"
+      "1\nEnd_Oscillog");
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"Correct \u21161\nEnd_Oscillog");
+
+  const std::vector<std::string_view> parts = {"\xC0\xFF", " \x80", "\xB9;9\nrest"};
+  std::size_t next = 0;
+  display.SetClipboardInParts(7, [&] { return parts[next++]; });
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
+
+  next = 0;
+  display.SetClipboardInParts(
+      20, [&] { return next < parts.size() ? parts[next++] : std::string_view(); });
+  EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
+}
+
 // The self-painted link is announced as a link with its text, and its
 // default action is the click's. (The object that WM_GETOBJECT hands out:
 // Wine cannot marshal a program's own IAccessible, so it is asked directly.)
@@ -283,18 +314,16 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
   EXPECT_FALSE(WindowText(link).empty());
   SysFreeString(name);
 
-  std::vector<int> raised;
-  window_->SetControlHandler([&](int control) { raised.push_back(control); });
   EXPECT_EQ(object->accDoDefaultAction(self), S_OK);
   DrainMessages(window_->Handle());
   EXPECT_EQ(raised, (std::vector<int>{ctl::kHomeLink}));
   object->Release();
 }
 
-// While a long action runs (an oscillogram button's), the window takes its
-// input when asked: Escape, the same button, "Exit" and the close box ask it
-// to stop; "Exit", the close box and other clicks are handed over, in order,
-// after it.
+// The window under a session: while a long action runs (an oscillogram
+// button's), the window takes its input when asked: Escape, the same button,
+// "Exit" and the close box ask it to stop; "Exit", the close box and other
+// clicks are handed over, in order, after it.
 TEST_F(WindowWalk, InputDuringALongAction) {
   HWND window = window_->Handle();
   HWND running = window_->Control(ctl::kOscillogramButton1);
@@ -302,7 +331,7 @@ TEST_F(WindowWalk, InputDuringALongAction) {
     const char* what;
     std::function<void()> input;
     bool stops;
-    std::vector<int> after;  // events handled after the action
+    std::vector<int> after;  // events handled after the action (-1: the close box)
   };
   const Case cases[] = {
       {"Escape", [&] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1); }, true, {}},
@@ -318,26 +347,35 @@ TEST_F(WindowWalk, InputDuringALongAction) {
        {ctl::kReadButton}},
   };
   for (const Case& c : cases) {
-    std::vector<int> handled;
+    WindowSession session(window_->display(), *window_);
+    struct Actions : SessionActions {
+      bool Control(int control) override { return during(control); }
+      void CloseRequest() override { handled.push_back(-1); }
+      void PortListOpening() override {}
+      void Shutdown() override {}
+      std::function<bool(int)> during;
+      std::vector<int> handled;
+    } actions;
+    session.SetActions(&actions);
     bool stopped = false;
-    window_->SetCloseHandler([&] { handled.push_back(-1); });
-    window_->SetControlHandler([&](int control) {
+    actions.during = [&](int control) {
       if (control != ctl::kOscillogramButton1) {
-        handled.push_back(control);
-        return;
+        actions.handled.push_back(control);
+        return true;
       }
       c.input();
       // As a capture asks: again and again, for a while.
       const DWORD start = GetTickCount();
       while (!stopped && GetTickCount() - start < 300) {
-        stopped = window_->display().StopRequested();
+        stopped = session.display().StopRequested();
         Sleep(1);
       }
-    });
+      return true;
+    };
     Click(running);
     DrainMessages(window);
     EXPECT_EQ(stopped, c.stops) << c.what;
-    EXPECT_EQ(handled, c.after) << c.what;
+    EXPECT_EQ(actions.handled, c.after) << c.what;
   }
 }
 

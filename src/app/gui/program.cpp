@@ -2,9 +2,8 @@
 
 #include <QApplication>
 
-#include "app/application.h"
 #include "app/gui/termination_signals.h"
-#include "app/window_session.h"
+#include "app/window_application.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
 #include "ui/qt/fonts.h"
@@ -23,44 +22,20 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
-  application_ = StartWindowSession(window_->display(), pauses, parts_->journal,
-                                    {portsFirst, captureFolder, userGuide});
-
-  window_->SetControlHandler([this](int control) { OnControl(control); });
-  window_->SetPortListHandler([this] { application_->RefreshPortList(); });
-  window_->SetCloseHandler([this] {
-    application_->HandleCloseRequest();
-    Quit();
-  });
+  session_ =
+      std::make_unique<WindowApplication>(window_->display(), *window_, pauses, parts_->journal,
+                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
   termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 
-Program::~Program() {
-  if (application_) application_->Shutdown();
-}
-
-void Program::OnControl(int control) {
-  if (quitting_) return;
-  if (!RunControlAction(*application_, window_->display(), control)) Quit();
-}
-
-void Program::Quit() {
-  if (quitting_) return;
-  quitting_ = true;
-  application_->Shutdown();
-  // exit(), not quit(): quit() first asks every window to close, and the
-  // window turns that request into the close event that brought us here.
-  // Outside the loop (nothing runs it yet) exit() would only make the next
-  // modal dialog return at once.
-  if (running_) QCoreApplication::exit(0);
-}
+Program::~Program() = default;
 
 int Program::Run() {
-  running_ = true;
-  if (!quitting_) QApplication::exec();
-  running_ = false;
-  application_->Shutdown();
-  return 0;
+  return session_->Run();
+}
+
+Application& Program::application() {
+  return session_->application();
 }
 
 int RunProgram(const std::vector<std::string>& portsFirst, const std::string& userGuide) {

@@ -10,6 +10,7 @@ class Application;
 class MainWindow;
 class Sleeper;
 class TerminationSignals;
+class WindowApplication;
 
 // The running program with its window: everything start-up builds, in order.
 class Program {
@@ -32,18 +33,13 @@ class Program {
   int Run();
 
   MainWindow& window() { return *window_; }
-  Application& application() { return *application_; }
+  Application& application();
 
  private:
-  void OnControl(int control);
-  void Quit();
-
-  bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
-  bool running_ = false;   // the event loop of Run() is running
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<Application> application_;
+  std::unique_ptr<WindowApplication> session_;
   // SIGTERM, SIGHUP and SIGINT close the window as its close box does.
   std::unique_ptr<TerminationSignals> termination_;
 };

@@ -9,8 +9,7 @@
 #include <objbase.h>
 // clang-format on
 
-#include "app/application.h"
-#include "app/window_session.h"
+#include "app/window_application.h"
 #include "app/windows/user_guide.h"
 #include "ui/win32/main_window.h"
 
@@ -21,39 +20,19 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
-  // The guide as a plain path: the shell opens it in the browser, whatever
-  // letters the user's folder has.
-  application_ = StartWindowSession(window_->display(), sleeper_, journal_,
-                                    {portsFirst, captureFolder, userGuide});
-
-  window_->SetControlHandler([this](int control) { OnControl(control); });
-  window_->SetPortListHandler([this] { application_->RefreshPortList(); });
-  window_->SetCloseHandler([this] {
-    application_->HandleCloseRequest();
-    Quit();
-  });
+  session_ =
+      std::make_unique<WindowApplication>(window_->display(), *window_, sleeper_, journal_,
+                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
 }
 
-WinProgram::~WinProgram() {
-  if (application_) application_->Shutdown();
-}
-
-void WinProgram::OnControl(int control) {
-  if (quitting_) return;
-  if (!RunControlAction(*application_, window_->display(), control)) Quit();
-}
-
-void WinProgram::Quit() {
-  if (quitting_) return;
-  quitting_ = true;
-  application_->Shutdown();
-  window_->EndLoop();
-}
+WinProgram::~WinProgram() = default;
 
 int WinProgram::Run() {
-  if (window_ && !quitting_) window_->RunLoop();
-  if (application_) application_->Shutdown();
-  return 0;
+  return session_ ? session_->Run() : 0;
+}
+
+Application* WinProgram::application() {
+  return session_ ? &session_->application() : nullptr;
 }
 
 int RunWindowsProgram() {
@@ -62,6 +41,8 @@ int RunWindowsProgram() {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   {
+    // The guide as a plain path, not a file:// URL: the shell opens it in the
+    // browser whatever letters the user's folder has.
     WinProgram program({}, "", WriteUserGuide());
     program.Run();
   }

@@ -11,6 +11,7 @@ namespace qv {
 
 class Application;
 class Win32Window;
+class WindowApplication;
 
 // The running Windows program with its native window: everything start-up
 // builds, in order.
@@ -32,17 +33,13 @@ class WinProgram {
 
   // nullptr when the window could not be opened.
   Win32Window* window() { return window_.get(); }
-  Application* application() { return application_.get(); }
+  Application* application();
 
  private:
-  void OnControl(int control);
-  void Quit();
-
-  bool quitting_ = false;  // after "Exit" or the close box, queued clicks are dropped
   RealSleeper sleeper_;
   FileJournal journal_{DefaultJournalPath()};
   std::unique_ptr<Win32Window> window_;
-  std::unique_ptr<Application> application_;
+  std::unique_ptr<WindowApplication> session_;
 };
 
 // The whole program as du-vozizir.exe runs it: the process's facilities, the

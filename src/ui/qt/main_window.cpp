@@ -121,9 +121,16 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   optionStyle_->setParent(this);
 
   for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
-
   DescribeValueControls();
+  GroupOptionButtons();
+  qApp->installEventFilter(this);
+}
 
+MainWindow::~MainWindow() {
+  if (busyLook_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::GroupOptionButtons() {
   // All option buttons share one parent, so each group needs its own
   // QButtonGroup to keep a choice in one group from clearing the other.
   for (const auto& members : OptionGroups()) {
@@ -133,10 +140,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
       if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
     }
   }
-  qApp->installEventFilter(this);
 }
-
-MainWindow::~MainWindow() = default;
 
 void MainWindow::DescribeValueControls() {
   // A display is announced by the text it shows: a static text without an
@@ -184,53 +188,54 @@ void MainWindow::DescribeGrid(int firstCell, std::span<const int> columns, int r
   }
 }
 
-void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts) {
+QWidget* MainWindow::NewControl(const ControlSpec& spec) {
   const int number = spec.number;
-  QWidget* widget = nullptr;
   switch (spec.kind) {
     case ControlKind::kPushButton: {
       auto* button = new QPushButton(Caption(spec), this);
       button->setAutoDefault(false);
       // Only the look of a default button: outside a dialog it has no effect.
       button->setDefault(spec.Has(style::kDefaultOutline));
-      connect(button, &QPushButton::clicked, this, [this, number] { Raise(number); });
-      widget = button;
-      break;
+      connect(button, &QPushButton::clicked, this, [this, number] { Chosen(number); });
+      return button;
     }
     case ControlKind::kStaticText:
-      widget = MakeStaticText(spec, this);
-      break;
+      return MakeStaticText(spec, this);
     case ControlKind::kFrame:
-      widget = new GroupFrame(this);
-      break;
+      return new GroupFrame(this);
     case ControlKind::kOptionButton: {
       auto* button = new OptionButton(Caption(spec), this);
       button->setStyle(optionStyle_);
-      connect(button, &QRadioButton::clicked, this, [this, number] { Raise(number); });
-      widget = button;
-      break;
+      connect(button, &QRadioButton::clicked, this, [this, number] { Chosen(number); });
+      return button;
     }
-    case ControlKind::kComboBox: {
-      // While an action runs and takes input (a capture that may be
-      // stopped), the program is busy: the list opens as it stands.
-      auto* combo = new PortListBox(this, [this] {
-        if (portListHandler_ && !dispatching_) portListHandler_();
-      });
-      combo->setEditable(false);
-      combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
-      // activated, unlike currentIndexChanged, also reports a choice of the
-      // entry already shown and never a selection made by the program.
-      connect(combo, &QComboBox::activated, this, [this, number] { Raise(number); });
-      widget = combo;
-      break;
-    }
+    case ControlKind::kComboBox:
+      return NewPortList(spec);
     case ControlKind::kHyperlink: {
       auto* link = new Hyperlink(Caption(spec), this);
-      link->setOnRelease([this, number] { Raise(number); });
-      widget = link;
-      break;
+      link->setOnRelease([this, number] { Chosen(number); });
+      return link;
     }
   }
+  return nullptr;
+}
+
+QWidget* MainWindow::NewPortList(const ControlSpec& spec) {
+  auto* combo = new PortListBox(this, [this] {
+    if (events_) events_->PortListOpening();
+  });
+  combo->setEditable(false);
+  combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
+  // activated, unlike currentIndexChanged, also reports a choice of the
+  // entry already shown and never a selection made by the program.
+  const int number = spec.number;
+  connect(combo, &QComboBox::activated, this, [this, number] { Chosen(number); });
+  return combo;
+}
+
+void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts) {
+  QWidget* widget = NewControl(spec);
+  if (widget == nullptr) return;
   if (spec.font != FontId::kDefault) widget->setFont(FontFor(fonts, spec.font));
   int width = spec.width;
   if (auto* link = dynamic_cast<Hyperlink*>(widget)) {
@@ -240,7 +245,7 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
   }
   widget->setGeometry(spec.x, spec.y, width, spec.height);
   if (spec.kind == ControlKind::kFrame) widget->lower();
-  controls_[static_cast<size_t>(number)] = widget;
+  controls_[static_cast<size_t>(spec.number)] = widget;
 }
 
 QWidget* MainWindow::Control(int number) const {
@@ -288,57 +293,54 @@ void MainWindow::Centre() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!closeHandler_) {
+  if (!events_) {
     QWidget::closeEvent(event);
     return;
   }
   event->ignore();
-  Raise(kCloseRequest);
+  events_->CloseAsked();
 }
 
-void MainWindow::Raise(int event) {
-  if (dispatching_ && stoppable_) {
-    // The running action asks for stop requests: the same control again,
-    // "Exit" and the close box ask it to stop; "Exit" and the close box are
-    // then handled like any other event that waited.
-    const bool again = event == running_;
-    if (again || event == ctl::kExitButton || event == kCloseRequest) stopAsked_ = true;
-    if (again) return;
-  }
-  pending_.push_back(event);
-  if (dispatching_) return;
-  dispatching_ = true;
-  while (!pending_.empty()) {
-    running_ = pending_.front();
-    pending_.pop_front();
-    stoppable_ = false;
-    stopAsked_ = false;
-    if (running_ == kCloseRequest) {
-      if (closeHandler_) closeHandler_();
-    } else if (controlHandler_) {
-      controlHandler_(running_);
-    }
-  }
-  running_ = kNoEvent;
-  dispatching_ = false;
-}
-
-bool MainWindow::StopAsked() {
-  if (dispatching_) stoppable_ = true;
-  return stopAsked_;
+void MainWindow::Chosen(int control) {
+  if (events_) events_->ControlChosen(control);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Escape in the window while the running action asks for stop requests.
-  if (event->type() == QEvent::KeyPress && dispatching_ && stoppable_ &&
+  // Escape in the window, taken when it asks a running action to stop.
+  if (event->type() == QEvent::KeyPress && events_ != nullptr &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && widget->window() == this) {
-      stopAsked_ = true;
-      return true;
-    }
+    if (widget != nullptr && widget->window() == this && events_->StopKeyPressed()) return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::RunLoop() {
+  QApplication::exec();
+}
+
+void MainWindow::EndLoop() {
+  // exit(), not quit(): quit() first asks every window to close, and the
+  // window turns that request into a close box event.
+  QCoreApplication::exit(0);
+}
+
+void MainWindow::HandlePendingInput() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void MainWindow::PaintPending() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::SetBusyLook(bool busy) {
+  if (busy == busyLook_) return;
+  busyLook_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 std::unique_ptr<MainWindow> BuildMainWindow(const WindowFonts& fonts) {

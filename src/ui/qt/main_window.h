@@ -2,12 +2,11 @@
 
 #include <QWidget>
 #include <array>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <span>
 
 #include "ui/controls.h"
+#include "ui/event_source.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/qt_display.h"
 
@@ -19,25 +18,23 @@ namespace qv {
 // The program's one window: all controls of the control table at their fixed
 // places. Every click on a button, option button or the link, and every
 // choice in the port list (also of the entry already shown), reaches the
-// control handler as the control's number; the close box reaches the close
-// handler and leaves the window open, so the program decides when to end.
-//
-// Events raised while a handler runs (a click acted on while a long action
-// repaints) are queued and handed over, in order, when it has returned.
-// Handlers must not destroy the window.
-class MainWindow : public QWidget {
+// WindowEvents as the control's number; the close box reaches them too and
+// leaves the window open, so the program decides when to end. Without
+// WindowEvents the close box simply closes the window.
+class MainWindow : public QWidget, public EventSource {
  public:
-  using ControlHandler = std::function<void(int control)>;
-  using CloseHandler = std::function<void()>;
-
   explicit MainWindow(const WindowFonts& fonts);
   ~MainWindow() override;
 
-  void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
-  // Without a close handler the close box simply closes the window.
-  void SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
-  // Called each time the port list is about to open, before it shows.
-  void SetPortListHandler(std::function<void()> handler) { portListHandler_ = std::move(handler); }
+  void SetEvents(WindowEvents* events) override { events_ = events; }
+  // QApplication::exec() until EndLoop().
+  void RunLoop() override;
+  void EndLoop() override;
+  void HandlePendingInput() override;
+  // Clicks and keys stay queued until the action is over.
+  void PaintPending() override;
+  void SetBusyLook(bool busy) override;
+  bool busyLook() const { return busyLook_; }
 
   QtDisplay& display() { return display_; }
 
@@ -49,13 +46,6 @@ class MainWindow : public QWidget {
   // the space free to its right allows; never narrower than laid out.
   void FitPortComboToEntries();
 
-  // Whether the user asked the running handler's action to stop: Escape, the
-  // same control again, "Exit" or the close box since the handler began.
-  // Asking makes these requests count for the running handler (the same
-  // control then raises no event); the window's pending input must be
-  // processed for them to arrive (QtDisplay::StopRequested does).
-  bool StopAsked();
-
   // Places the window centred on its screen (the outer frame included).
   void Centre();
 
@@ -64,24 +54,18 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static constexpr int kCloseRequest = -1;
-  static constexpr int kNoEvent = -2;
-
   void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
+  QWidget* NewControl(const ControlSpec& spec);
+  QWidget* NewPortList(const ControlSpec& spec);
+  void GroupOptionButtons();
   void DescribeValueControls();
   void DescribeGrid(int firstCell, std::span<const int> columns, int rowsHeading, int firstRow);
-  void Raise(int event);
+  void Chosen(int control);
 
   std::array<QWidget*, ctl::kControlCount> controls_{};
-  std::deque<int> pending_;
-  bool dispatching_ = false;
-  int running_ = kNoEvent;  // the event whose handler runs
-  bool stoppable_ = false;  // its action asks for stop requests
-  bool stopAsked_ = false;
   QStyle* optionStyle_ = nullptr;  // owned as a child of the window
-  ControlHandler controlHandler_;
-  CloseHandler closeHandler_;
-  std::function<void()> portListHandler_;
+  WindowEvents* events_ = nullptr;
+  bool busyLook_ = false;
   QtDisplay display_;
 };
 

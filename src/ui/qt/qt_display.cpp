@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
-#include <chrono>
 
 #include "ui/qt/cp1251.h"
 #include "ui/qt/dialog_filters.h"
@@ -35,12 +34,6 @@ QString FromCp1251(std::string_view bytes) {
 
 QString FromUtf8(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 // While the program is busy it still asks the user now and then (a failure
@@ -69,7 +62,7 @@ QString ShownText(const std::string& bytes) {
   return text;
 }
 
-QtDisplay::QtDisplay(MainWindow& window) : window_(window), clock_(SteadyMs) {}
+QtDisplay::QtDisplay(MainWindow& window) : window_(window) {}
 
 void QtDisplay::SetText(int control, const std::string& text) {
   QWidget* widget = window_.Control(control);
@@ -80,37 +73,6 @@ void QtDisplay::SetText(int control, const std::string& text) {
   } else if (auto* link = dynamic_cast<Hyperlink*>(widget)) {
     link->setText(ShownText(text));
   }
-  if (busy()) RepaintIfDue();
-}
-
-void QtDisplay::RepaintIfDue() {
-  const std::int64_t now = clock_();
-  if (now - lastRepaint_ < kRepaintIntervalMs) return;
-  lastRepaint_ = now;
-  // Paints what changed; clicks and keys stay queued until the action is over.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-bool QtDisplay::StopRequested() {
-  const bool asked = window_.StopAsked();
-  const std::int64_t now = clock_();
-  if (asked || now - lastInput_ < kInputIntervalMs) return asked;
-  lastInput_ = now;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return window_.StopAsked();
-}
-
-void QtDisplay::SetBusy(bool busy) {
-  if (busy) {
-    if (busyDepth_++ > 0) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    lastRepaint_ = clock_();
-    lastInput_ = lastRepaint_ - kInputIntervalMs;  // the first stop request looks at once
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  } else {
-    if (busyDepth_ == 0 || --busyDepth_ > 0) return;
-    QApplication::restoreOverrideCursor();
-  }
 }
 
 void QtDisplay::ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) {
@@ -120,7 +82,7 @@ void QtDisplay::ShowMessage(const std::string& title, const std::string& text, M
   QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   shownTitle, FromUtf8(text), QMessageBox::Ok, &window_);
   box.setTextFormat(Qt::PlainText);
-  NormalPointer pointer(busy());
+  NormalPointer pointer(window_.busyLook());
   box.exec();
 }
 
@@ -150,7 +112,7 @@ std::string QtDisplay::AskFileName(bool save, const std::string& title,
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
   }
-  NormalPointer pointer(busy());
+  NormalPointer pointer(window_.busyLook());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? std::string() : chosen.front().toStdString();

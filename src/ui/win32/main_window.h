@@ -6,11 +6,10 @@
 #include <windows.h>
 
 #include <array>
-#include <deque>
-#include <functional>
 #include <memory>
 
 #include "ui/controls.h"
+#include "ui/event_source.h"
 #include "ui/win32/win32_display.h"
 #include "ui/win32/win_fonts.h"
 
@@ -19,32 +18,32 @@ namespace qv {
 // The program's one window, native Win32: every control of the control table
 // as a standard window at its fixed place, scaled from 96 DPI to the window's
 // resolution. Every click on a push button, option button or the link, and
-// every choice in the port list, reaches the control handler as the control's
-// number; the close box reaches the close handler and leaves the window open,
-// so the program decides when to end.
+// every choice in the port list, reaches the WindowEvents as the control's
+// number; the close box reaches them too and leaves the window open, so the
+// program decides when to end (without WindowEvents it ends the loop).
 //
-// Events raised while a handler runs (while a capture lets the window handle
-// its input) are queued and handed over, in order, when it has returned; the
-// same control again, "Exit", the close box and Escape ask the running action
-// to stop (Display::StopRequested). Handlers must not destroy the window.
-class Win32Window {
+// The code is split by role: main_window.cpp (the window and its messages),
+// main_window_layout.cpp (the controls and their places at a resolution),
+// main_window_input.cpp (the loop, the keys and the controls' notifications),
+// main_window_drawn.cpp (the controls the window draws itself: the link,
+// the port list's entries).
+class Win32Window : public EventSource {
  public:
-  using ControlHandler = std::function<void(int control)>;
-  using CloseHandler = std::function<void()>;
-
   // Posted to the window when assistive technology does the link's default
   // action; raises the link's event.
   static constexpr UINT kLinkActivate = WM_APP + 2;
 
-  ~Win32Window();
+  ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  void SetControlHandler(ControlHandler handler) { controlHandler_ = std::move(handler); }
-  void SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
-  // Called as the user opens the port list, before it shows, so that the
-  // handler can fill it afresh; not while an action runs.
-  void SetPortListHandler(std::function<void()> handler) { portListHandler_ = std::move(handler); }
+  void SetEvents(WindowEvents* events) override { events_ = events; }
+  // The messages of every window of the thread, until EndLoop() or WM_QUIT.
+  void RunLoop() override;
+  void EndLoop() override;
+  void HandlePendingInput() override;
+  void PaintPending() override;
+  void SetBusyLook(bool busy) override;
 
   HWND Handle() const { return hwnd_; }
   // The window of control `number`, or nullptr.
@@ -57,37 +56,33 @@ class Win32Window {
   // resolution; the window moves to `suggested` when given.
   void ApplyDpi(UINT dpi, const RECT* suggested);
 
-  // Runs the event loop until EndLoop().
-  void RunLoop();
-  void EndLoop();
-
-  // Handles the input waiting now (during a long action); returns whether the
-  // user asked the running action to stop.
-  bool HandlePendingInput();
-  bool StopRequested() const { return stopRequested_; }
-
-  bool Busy() const { return busy_; }
-  void SetBusyLook(bool busy);
-
  private:
   friend std::unique_ptr<Win32Window> BuildMainWindow();
-  static constexpr int kCloseRequest = -1;
-  static constexpr int kNoEvent = -2;
+  // Posted when the port list reports a choice; the notifications of one
+  // choice (selection end, selection change) come before it and make one event.
+  static constexpr UINT kPortChoice = WM_APP + 1;
+  static constexpr UINT_PTR kLinkSubclass = 1;
 
   Win32Window();
   bool Open();
   void CreateControls();
+  HWND CreateControl(const ControlSpec& spec);
   void LayOut();
   void PlaceCentred();
+  void FitOuterSize();
   void SizeComboBox(HWND combo);
   void Deliver(MSG& msg);
   bool HandleKey(const MSG& msg);
   void MoveFocus(bool backwards);
   void OnCommand(int id, int code, HWND from);
+  void OnPortListNotice(int code, HWND combo);
+  bool OnOwnerDraw(UINT message, LPARAM lParam);
+  bool OnActivate(WPARAM wParam);
+  bool OnSetCursor() const;
   void DrawLink(const DRAWITEMSTRUCT& item) const;
   void DrawPortEntry(const DRAWITEMSTRUCT& item) const;
-  void Raise(int event);
-  void Dispatch(int event);
+  void Chosen(int control);
+  void CloseAsked();
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -101,16 +96,10 @@ class Win32Window {
   std::array<HWND, ctl::kControlCount> controls_{};
   HWND lastFocus_ = nullptr;
   bool linkHovered_ = false;
-  bool busy_ = false;
+  bool busyLook_ = false;
   bool loopEnded_ = false;
-  bool dispatching_ = false;
-  bool stopRequested_ = false;
-  int current_ = kNoEvent;  // the event whose handler runs
   bool portChoicePending_ = false;
-  std::deque<int> pending_;
-  ControlHandler controlHandler_;
-  CloseHandler closeHandler_;
-  std::function<void()> portListHandler_;
+  WindowEvents* events_ = nullptr;
   Win32Display display_;
 };
 

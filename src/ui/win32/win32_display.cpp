@@ -9,7 +9,6 @@
 #include <shellapi.h>
 // clang-format on
 
-#include <chrono>
 #include <vector>
 
 #include "ui/controls.h"
@@ -19,10 +18,29 @@
 namespace qv {
 namespace {
 
-std::int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// The "|"-separated filter list of the Display interface ("*.ini|*.ini|All
+// Files|*.*") as the common file dialogs take it: each text and pattern ended
+// by a NUL, the list by a second one.
+std::wstring DialogFilter(std::string_view filters) {
+  std::wstring list = Utf8ToWide(filters);
+  for (wchar_t& c : list) {
+    if (c == L'|') c = L'\0';
+  }
+  // Text and pattern alternate; an odd count would leave a text without one.
+  list.push_back(L'\0');
+  list.push_back(L'\0');
+  return list;
+}
+
+// Gives `memory` (UTF-16, ended by a NUL) to the clipboard, or frees it.
+void PlaceOnClipboard(HWND owner, HGLOBAL memory) {
+  if (!OpenClipboard(owner)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  CloseClipboard();
 }
 
 // Long enough for any path the dialogs can give.
@@ -36,36 +54,6 @@ void Win32Display::SetText(int control, const std::string& text) {
   SetWindowTextW(hwnd, Cp1251ToWide(text).c_str());
   // The link paints itself and is not repainted by a new text.
   if (control == ctl::kHomeLink) InvalidateRect(hwnd, nullptr, TRUE);
-  if (busyDepth_ > 0) RepaintIfDue();
-}
-
-void Win32Display::RepaintIfDue() {
-  const std::int64_t now = SteadyMs();
-  if (now - lastRepaint_ < kRepaintIntervalMs) return;
-  lastRepaint_ = now;
-  // Paints what changed without taking any input.
-  RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-}
-
-void Win32Display::SetBusy(bool busy) {
-  if (busy) {
-    if (busyDepth_++ > 0) return;
-    window_.SetBusyLook(true);
-    lastRepaint_ = SteadyMs();
-    RedrawWindow(window_.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  } else {
-    if (busyDepth_ == 0 || --busyDepth_ > 0) return;
-    window_.SetBusyLook(false);
-  }
-}
-
-bool Win32Display::StopRequested() {
-  const std::int64_t now = SteadyMs();
-  if (now - lastInputCheck_ >= kInputIntervalMs) {
-    lastInputCheck_ = now;
-    window_.HandlePendingInput();
-  }
-  return window_.StopRequested();
 }
 
 void Win32Display::ShowMessage(const std::string& title, const std::string& text,
@@ -103,24 +91,41 @@ std::string Win32Display::AskFileName(bool save, const std::string& title,
   return WideToUtf8(name.data());
 }
 
-// The text goes straight into the clipboard's memory as UTF-16, without a
-// second copy of a long capture.
 void Win32Display::SetClipboard(const std::string& text) {
-  const int size = static_cast<int>(text.size());
-  const int length = size == 0 ? 0 : MultiByteToWideChar(1251, 0, text.data(), size, nullptr, 0);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (static_cast<SIZE_T>(length) + 1) * sizeof(wchar_t));
+  bool given = false;
+  SetClipboardInParts(text.size(), [&] {
+    const std::string_view part = given ? std::string_view() : std::string_view(text);
+    given = true;
+    return part;
+  });
+}
+
+// Windows-1251 has one UTF-16 unit for each byte, so the memory is sized
+// before the first part comes.
+void Win32Display::SetClipboardInParts(std::size_t size,
+                                       const std::function<std::string_view()>& nextPart) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (size + 1) * sizeof(wchar_t));
   if (!memory) return;
   auto* wide = static_cast<wchar_t*>(GlobalLock(memory));
-  if (length > 0) MultiByteToWideChar(1251, 0, text.data(), size, wide, length);
-  wide[length] = L'\0';
-  GlobalUnlock(memory);
-  if (!OpenClipboard(window_.Handle())) {
+  if (!wide) {
     GlobalFree(memory);
     return;
   }
-  EmptyClipboard();
-  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
-  CloseClipboard();
+  std::size_t filled = 0;
+  while (filled < size) {
+    const std::string_view part = nextPart().substr(0, size - filled);
+    const std::size_t units =
+        CodePageToWideInto(kCyrillicCodePage, part, wide + filled, size - filled);
+    if (units != part.size() || part.empty()) break;
+    filled += units;
+  }
+  wide[filled] = L'\0';
+  GlobalUnlock(memory);
+  if (filled < size) {
+    GlobalFree(memory);  // the parts ran out: the clipboard stays as it was
+    return;
+  }
+  PlaceOnClipboard(window_.Handle(), memory);
 }
 
 bool Win32Display::OpenUrl(const std::string& url) {

@@ -1,0 +1,132 @@
+// The controls the window draws itself: the link (with its pointer, its
+// hover and its click) and the entries of the port list.
+#include "ui/win32/main_window.h"  // windows.h before the headers that build on it
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "ui/win32/link_accessible.h"
+
+namespace qv {
+namespace {
+
+// The link is black, also while the pointer is over it.
+constexpr COLORREF kLinkColour = RGB(0, 0, 0);
+constexpr COLORREF kLinkHoverColour = RGB(0, 0, 0);
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+// WM_MEASUREITEM and WM_DRAWITEM; false for a control the window does not draw.
+bool Win32Window::OnOwnerDraw(UINT message, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    // Sent while the port list is being created, before its size is set.
+    auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (item.CtlID != ctl::kPortCombo) return false;
+    item.itemHeight = static_cast<UINT>(Scale(kComboItemHeight, dpi_));
+    return true;
+  }
+  const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (item.CtlID == ctl::kHomeLink) {
+    DrawLink(item);
+  } else if (item.CtlID == ctl::kPortCombo) {
+    DrawPortEntry(item);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Win32Window::DrawLink(const DRAWITEMSTRUCT& item) const {
+  HDC dc = item.hDC;
+  RECT area = item.rcItem;
+  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  const std::wstring text = WindowText(item.hwndItem);
+  auto font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, linkHovered_ ? kLinkHoverColour : kLinkColour);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+// An entry of the port list (or the closed box's selection) in the system's
+// colours for list entries.
+void Win32Window::DrawPortEntry(const DRAWITEMSTRUCT& item) const {
+  HDC dc = item.hDC;
+  RECT area = item.rcItem;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (item.itemID != static_cast<UINT>(-1)) {
+    const LRESULT length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+    std::wstring text(length > 0 ? static_cast<size_t>(length) + 1 : 1, L'\0');
+    if (length > 0) {
+      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(static_cast<size_t>(length));
+    } else {
+      text.clear();
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT inner = area;
+    inner.left += 2;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &inner,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+    DrawFocusRect(dc, &area);
+  }
+}
+
+LRESULT CALLBACK Win32Window::LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR, DWORD_PTR self) {
+  return reinterpret_cast<Win32Window*>(self)->HandleLink(hwnd, message, wParam, lParam);
+}
+
+LRESULT Win32Window::HandleLink(HWND link, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETCURSOR:
+      if (busyLook_) break;
+      SetCursor(LoadCursorW(nullptr, IDC_HAND) ? LoadCursorW(nullptr, IDC_HAND)
+                                               : LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
+    case WM_MOUSEMOVE:
+      if (!linkHovered_) {
+        linkHovered_ = true;
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, link, 0};
+        TrackMouseEvent(&track);
+        InvalidateRect(link, nullptr, TRUE);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      linkHovered_ = false;
+      InvalidateRect(link, nullptr, TRUE);
+      break;
+    case WM_LBUTTONUP: {
+      RECT area{};
+      GetClientRect(link, &area);
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (PtInRect(&area, at)) Chosen(ctl::kHomeLink);
+      return 0;
+    }
+    case WM_GETOBJECT:
+      return AnswerLinkAccessibility(link, wParam, lParam, hwnd_, kLinkActivate);
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(link, &Win32Window::LinkProc, kLinkSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(link, message, wParam, lParam);
+}
+
+}  // namespace qv
