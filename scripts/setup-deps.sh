@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/scripts/install-packages.sh" cmake make g++ pkg-config libgtest-dev libgmock-dev \
+"$root/scripts/install-packages.sh" cmake make g++ pkg-config libgtest-dev \
   qt6-base-dev libpcre2-dev fonts-liberation locales bash-completion
 
 # The locale test shows numbers under a desktop locale with a decimal comma.
