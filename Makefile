@@ -1,7 +1,10 @@
 # The two commands a newcomer types: `make run` and `make test`.
+# The configure lines are the presets of CMakePresets.json (plain, asan,
+# release, windows, ...), so an IDE that reads them makes the same builds;
+# BUILD and ASAN are those presets' folders.
 JOBS  ?= $(shell nproc)
-BUILD ?= build
-ASAN  ?= build-asan
+BUILD := build
+ASAN  := build-asan
 
 .PHONY: all deps build run test test-fast test-asan bench format clean
 
@@ -10,13 +13,18 @@ all: build
 deps:
 	@./scripts/setup-deps.sh
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+$(BUILD)/CMakeCache.txt: CMakePresets.json
+	cmake --preset plain
 
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build --preset plain -j $(JOBS)
 
-run: build
+# Only what it starts: the demo (the window with the simulated device listed
+# first), and beside it the plain window and the simulator the README offers.
+# No test, benchmark or campaign waits in front of the window.
+RUN_TARGETS := du-vozizir-demo du-vozizir qvsim
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build --preset plain -j $(JOBS) --target $(RUN_TARGETS)
 	./scripts/run-demo.sh $(BUILD)
 
 # The plain build with warnings as errors, then the same tests under
@@ -24,12 +32,12 @@ run: build
 test: test-fast test-asan
 
 test-fast: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset plain -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BUILD_BENCHMARKS=OFF
-	cmake --build $(ASAN) -j $(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)
@@ -46,7 +54,7 @@ clean:
 # e.g. CAMPAIGN_ARGS="--seed 5 --sequences 20000".
 .PHONY: campaign fuzz
 campaign: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target qv_campaign_run
+	cmake --build --preset plain -j $(JOBS) --target qv_campaign_run
 	$(BUILD)/tests/campaign/qv_campaign_run $(CAMPAIGN_ARGS)
 
 # The libFuzzer targets (clang-14, address and undefined-behaviour

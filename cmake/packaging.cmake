@@ -2,10 +2,11 @@
 #
 #   make install / make uninstall    from a source build (cmake --install, stripped)
 #   make package                     .deb packages through CPack (a Release build):
-#     du-vozizir      the window, qvctl, the desktop entry and icon, the user
-#                     guide, the manual pages
+#     du-vozizir      the window, qvctl with its bash completion, the desktop
+#                     entry and icon, the user guide, their manual pages
 #     du-vozizir-sim  the simulated device (qvsim) and the program with it
-#                     (du-vozizir-demo), for training and trials
+#                     (du-vozizir-demo), for training and trials, with theirs
+#   each with the copyright file and changelog of packaging/
 #
 # Install rules name their component: "main" (the default, set before the
 # subdirectories) or "sim".
@@ -13,16 +14,53 @@ if(WIN32)
   return()
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.html DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        COMPONENT main)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/du-vozizir.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT main)
+# Manual pages and changelogs are installed compressed (gzip -9n: no name or
+# time stamp inside, so a rebuild gives the same bytes), as Debian wants them.
+find_program(QV_GZIP gzip REQUIRED)
+set(qv_compressed_dir ${PROJECT_BINARY_DIR}/compressed)
+set(qv_compressed_files "")
+# qv_install_compressed(SOURCE NAME DESTINATION COMPONENT): SOURCE installed as
+# DESTINATION/NAME.gz.
+function(qv_install_compressed source name destination component)
+  set(output ${qv_compressed_dir}/${component}/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${qv_compressed_dir}/${component}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${qv_compressed_dir}/${component}/${name}
+    COMMAND ${QV_GZIP} -9nf ${qv_compressed_dir}/${component}/${name}
+    DEPENDS ${source} VERBATIM)
+  set(qv_compressed_files ${qv_compressed_files} ${output} PARENT_SCOPE)
+  install(FILES ${output} DESTINATION ${destination} COMPONENT ${component})
+endfunction()
+
+set(qv_man1 ${CMAKE_INSTALL_MANDIR}/man1)
+qv_install_compressed(${PROJECT_SOURCE_DIR}/docs/man/du-vozizir.1 du-vozizir.1 ${qv_man1} main)
+qv_install_compressed(${PROJECT_SOURCE_DIR}/docs/man/qvsim.1 qvsim.1 ${qv_man1} sim)
+qv_install_compressed(${PROJECT_SOURCE_DIR}/docs/man/du-vozizir-demo.1 du-vozizir-demo.1 ${qv_man1} sim)
 if(TARGET qvctl)
   install(TARGETS qvctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT main)
+  qv_install_compressed(${PROJECT_SOURCE_DIR}/docs/man/qvctl.1 qvctl.1 ${qv_man1} main)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/qvctl.bash-completion RENAME qvctl
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT main)
 endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/man/qvctl.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/qvctl.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT main)
+
+# The guide, the copyright and the changelog in each package's own doc folder.
+install(FILES ${QV_USER_GUIDE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/du-vozizir COMPONENT main)
+foreach(package IN ITEMS du-vozizir:main du-vozizir-sim:sim)
+  string(REPLACE ":" ";" package ${package})
+  list(GET package 0 name)
+  list(GET package 1 component)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${component})
+  qv_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog
+                        ${CMAKE_INSTALL_DATADIR}/doc/${name} ${component})
+endforeach()
+add_custom_target(qv_compressed_docs ALL DEPENDS ${qv_compressed_files})
+
+# The changelog's newest entry is the version being packaged.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog qv_changelog_top LIMIT_COUNT 1)
+if(NOT qv_changelog_top MATCHES "^du-vozizir \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${qv_changelog_top}\": add an entry for "
+                      "version ${PROJECT_VERSION} of project() at its top")
 endif()
 
 # make uninstall: removes what the last install put in place, from its
@@ -38,7 +76,9 @@ endif()
 set(CPACK_PACKAGE_NAME du-vozizir)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "du-vozizir")
-set(CPACK_PACKAGE_CONTACT "du-vozizir maintainers <du-vozizir@localhost>")
+set(QV_PACKAGE_MAINTAINER "du-vozizir maintainers <du-vozizir@example.org>" CACHE STRING
+    "The Maintainer of the Debian packages: name <address>")
+set(CPACK_PACKAGE_CONTACT ${QV_PACKAGE_MAINTAINER})
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

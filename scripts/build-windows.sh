@@ -26,9 +26,7 @@ say() { echo "windows: $*"; }
 JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
 
 release=$out/release
-cmake -S "$root" -B "$release" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DQV_MINGW_DEPS="$out/pcre2/install" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
-  -DQV_BUILD_UI=OFF -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset windows-release -B "$release" -DQV_MINGW_DEPS="$out/pcre2/install") >/dev/null
 
 # The programs this tree defines, and the kind of each.
 known_targets=$(cmake --build "$release" --target help)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the built packages (du-vozizir, du-vozizir-sim) with apt on this
-# machine, runs the programs from their installed place, removes the packages
+# Checks the built packages (du-vozizir, du-vozizir-sim) with lintian,
+# installs them with apt on this machine, runs the programs from their installed place, removes the packages
 # again and checks that nothing is left behind: the same files under /usr,
 # /etc, /opt and /var/lib/dpkg, and the same installed packages (dependencies
 # that apt had to add are removed again). Needs root; run by `make
@@ -18,6 +18,11 @@ if dpkg -s du-vozizir >/dev/null 2>&1 || dpkg -s du-vozizir-sim >/dev/null 2>&1;
   echo "check-package: du-vozizir is already installed here; remove it first" >&2
   exit 1
 fi
+
+# lintian: no error and no warning on either package.
+"$(dirname "$0")/install-packages.sh" lintian
+lintian --fail-on error,warning "${main[0]}" "${sim[0]}" ||
+  { echo "check-package: lintian found errors or warnings" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,18 +52,20 @@ run() {
     status=1
   fi
 }
-run /usr/bin/du-vozizir --version
-run /usr/bin/du-vozizir-demo --version
-run /usr/bin/qvsim --version
-if [ -x /usr/bin/qvctl ]; then
-  run /usr/bin/qvctl --version
-  run /usr/bin/qvctl ports
-  run test -f /usr/share/man/man1/qvctl.1
-fi
+# Every program says the version the package has.
+version=$(dpkg-query -W -f '${Version}' du-vozizir)
+for program in du-vozizir du-vozizir-demo qvsim qvctl; do
+  run test "$("/usr/bin/$program" --version)" = "$program $version"
+done
+run /usr/bin/qvctl ports
 run test -f /usr/share/doc/du-vozizir/guide.html
+run grep -q "version $version" /usr/share/doc/du-vozizir/guide.html
 run test -f /usr/share/applications/du-vozizir.desktop
 run test -f /usr/share/icons/hicolor/scalable/apps/du-vozizir.svg
-run test -f /usr/share/man/man1/du-vozizir.1
+for page in du-vozizir qvctl qvsim du-vozizir-demo; do
+  run test -f "/usr/share/man/man1/$page.1.gz"
+done
+run test -f /usr/share/bash-completion/completions/qvctl
 for program in /usr/bin/du-vozizir /usr/bin/qvsim; do
   if file "$program" | grep -q 'not stripped'; then
     echo "check-package: $program is not stripped" >&2

@@ -17,20 +17,8 @@ LIMIT=${FUZZ_SECONDS:-1500}
 JOBS=${JOBS:-2}
 TARGETS=${FUZZ_TARGETS:-"param_file hex receive capture"}
 
-fuzzer_runtime() {
-  local lib
-  lib=$(clang++-14 -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
-  [ -n "$lib" ] && [ -f "$lib" ] && return 0
-  lib=$(find /usr/lib/llvm-14 -name 'libclang_rt.fuzzer*.a' 2>/dev/null | head -n 1)
-  [ -n "$lib" ]
-}
-if ! command -v clang++-14 >/dev/null || ! fuzzer_runtime; then
-  echo "installing clang-14 and its runtime (libFuzzer)"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update
-  $SUDO apt-get install -y clang-14 libclang-rt-14-dev
-fi
+# clang-14 and its runtime, which holds libFuzzer.
+./scripts/install-packages.sh clang-14 libclang-rt-14-dev
 
 cmake -S . -B "$BUILD" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are missing, and nothing
-# (not even the package lists) when all of them are there.
+# (not even the package lists) when all of them are there. Every script that
+# needs packages goes through here.
 #   scripts/install-packages.sh PACKAGE...
 set -euo pipefail
 

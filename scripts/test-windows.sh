@@ -55,9 +55,7 @@ wineserver=$(dirname "$wine")/wineserver
 
 # --- Builds -------------------------------------------------------------------
 # The simulated device, for this machine. Nothing of the window is needed.
-cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
-  -DQV_BUILD_UI=OFF -DQV_BUILD_OSC=OFF -DQV_BUILD_APP=OFF -DQV_BUILD_TESTS=OFF \
-  -DQV_BUILD_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset windows-device -B "$out/native") >/dev/null
 cmake --build "$out/native" --target qvsim -j "$jobs"
 qvsim=$out/native/src/sim/qvsim
 
@@ -65,9 +63,7 @@ qvsim=$out/native/src/sim/qvsim
 JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
 
 # The Windows programs: everything but the Qt window.
-cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DQV_MINGW_DEPS="$out/pcre2/install" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
-  -DQV_BUILD_UI=OFF -DQV_BUILD_BENCHMARKS=ON >/dev/null
+(cd "$root" && cmake --preset windows -B "$out/cross" -DQV_MINGW_DEPS="$out/pcre2/install") >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 
 # --- X server for the window tests -------------------------------------------

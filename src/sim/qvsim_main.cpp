@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "qv_version.h"
 #include "sim/pty_device.h"
 
 namespace {

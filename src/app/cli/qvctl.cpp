@@ -7,28 +7,14 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
+#include "app/cli/help.h"
 #include "app/cli/json.h"
 #include "files/param_file.h"
+#include "qv_version.h"
 
 namespace qv::cli {
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: qvctl COMMAND ...\n"
-    "  qvctl ports [--json]\n"
-    "  qvctl read PORT... [-o FILE] [--json]\n"
-    "  qvctl verify PORT... FILE [--json]\n"
-    "  qvctl write PORT... FILE\n"
-    "  qvctl step PORT ROW FIELD +N|-N\n"
-    "  qvctl flash PORT...\n"
-    "  qvctl osc PORT N [--dir DIR]\n"
-    "  qvctl watch PORT [--every S] [--count K] [--json]\n"
-    "  qvctl journal [PORT] [--json]\n"
-    "  qvctl restore PORT ENTRY [--other-port]\n"
-    "every command that opens a port takes --wait S (try to open it for up to S seconds)\n"
-    "exit status: 0 done, 1 differences, 2 wrong use or a file problem, 3 port or device problem,\n"
-    "130 interrupted; see `man qvctl`\n";
 
 using Command = int (*)(const Run&);
 
@@ -43,10 +29,24 @@ constexpr Entry kCommands[] = {
     {"journal", ShowJournal}, {"restore", Restore},
 };
 
+// `qvctl help [COMMAND]`.
+int Help(const Run& run) {
+  const std::vector<std::string>& operands = run.options.operands;
+  if (operands.empty()) {
+    run.out << Usage();
+    return kDone;
+  }
+  if (operands.size() > 1) return WrongUse(run, "help takes one COMMAND");
+  const std::string help = CommandHelp(operands[0]);
+  if (help.empty()) return WrongUse(run, "unknown command \"" + operands[0] + "\"");
+  run.out << help;
+  return kDone;
+}
+
 }  // namespace
 
 int WrongUse(const Run& run, const std::string& what) {
-  run.err << "qvctl: " << what << "\n" << kUsage;
+  run.err << "qvctl: " << what << "\n" << HelpPointer(run.options.command);
   return kWrongUse;
 }
 
@@ -198,10 +198,12 @@ int RunQvctl(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kDone;
   }
   if (options.help) {
-    out << kUsage;
+    const std::string help = CommandHelp(options.command);
+    out << (help.empty() ? Usage() : help);
     return kDone;
   }
   if (options.command.empty()) return WrongUse(run, "no command given");
+  if (options.command == "help") return Help(run);
   for (const Entry& entry : kCommands) {
     if (options.command == entry.name) return entry.command(run);
   }

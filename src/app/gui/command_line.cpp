@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "qv_version.h"
+
 namespace qv {
 
 namespace {

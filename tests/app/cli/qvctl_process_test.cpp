@@ -89,7 +89,7 @@ TEST_F(QvctlProcessTest, ExitStatusesOfTheProgram) {
   EXPECT_EQ(Run({"read", (folder / "ttyNothing").string()}), 3);
   EXPECT_NE(program->Err().find("ttyNothing does not exist"), std::string::npos);
   EXPECT_EQ(Run({"frobnicate"}), 2);
-  EXPECT_NE(program->Err().find("usage: qvctl"), std::string::npos);
+  EXPECT_EQ(program->Err(), "qvctl: unknown command \"frobnicate\"\nsee qvctl --help\n");
 }
 
 TEST_F(QvctlProcessTest, CtrlCEndsWith130AfterThePortIsReleased) {
