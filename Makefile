@@ -67,7 +67,8 @@ fuzz: deps
 # Debian's source. See "Windows" in the README.
 #   windows        dist/windows/du-vozizir.exe: one static GUI program
 #   test-windows   every plain test program and the window test under Wine
-#   bench-windows  the exchange benchmark under Wine against the simulated device
+#   bench-windows  the exchange benchmark and a capture through the window under
+#                  Wine against the simulated device
 .PHONY: windows test-windows bench-windows
 windows:
 	JOBS=$(JOBS) ./scripts/build-windows.sh
