@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "link/hex.h"
+
 namespace qv {
 
 namespace {
@@ -46,13 +48,6 @@ std::vector<std::string> SplitBlocks(const std::string& field) {
   return blocks;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -81,9 +76,9 @@ bool ReadQuoted(const std::string& line, std::size_t& at, std::string& value) {
       value += static_cast<char>(c);
     } else if (at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) {
       value += line[++at];
-    } else if (at + 3 < line.size() && line[at + 1] == 'x' && HexValue(line[at + 2]) >= 0 &&
-               HexValue(line[at + 3]) >= 0) {
-      value += static_cast<char>(HexValue(line[at + 2]) * 16 + HexValue(line[at + 3]));
+    } else if (at + 3 < line.size() && line[at + 1] == 'x' && HexDigitValue(line[at + 2]) >= 0 &&
+               HexDigitValue(line[at + 3]) >= 0) {
+      value += static_cast<char>(HexDigitValue(line[at + 2]) * 16 + HexDigitValue(line[at + 3]));
       at += 3;
     } else {
       return false;
@@ -100,7 +95,7 @@ bool ValidBlockField(const std::string& field) {
   for (const std::string& block : blocks) {
     if (block.size() != 26) return false;
     for (char c : block) {
-      if (HexValue(c) < 0) return false;
+      if (HexDigitValue(c) < 0) return false;
     }
   }
   return true;

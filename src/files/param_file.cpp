@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "files/file_io.h"
+#include "link/hex.h"
 
 namespace qv {
 
@@ -35,16 +36,12 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // The device takes any 13 bytes, so a line that is not exactly a block would
 // end up in its settings as zeros or garbage: such files are refused whole.
 bool IsBlockText(std::string_view line) {
   if (line.size() != 26) return false;
   for (char c : line) {
-    if (!IsHexDigit(c)) return false;
+    if (HexDigitValue(c) < 0) return false;
   }
   return true;
 }
