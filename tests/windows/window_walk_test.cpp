@@ -10,6 +10,7 @@
 #include <oleacc.h>
 // clang-format on
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "app/window_session.h"
 #include "ui/control_table.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
+#include "ui/win32/accessible_id.h"
 #include "ui/win32/link_accessible.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
@@ -318,6 +321,118 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
   DrainMessages(window_->Handle());
   EXPECT_EQ(raised, (std::vector<int>{ctl::kHomeLink}));
   object->Release();
+}
+
+// A screen reader's view: another process walks the window's controls
+// through AccessibleObjectFromWindow. Wine's own objects call every control a
+// "client" and know no "checked", so names, values and visibility are what
+// is checked.
+constexpr char kWalkedWindow[] = "QV_WINDOW_TO_WALK";
+
+TEST_F(WindowWalk, AScreenReaderInAnotherProcessHearsEveryControl) {
+  if (!RunningUnderWine()) GTEST_SKIP() << "walks the window from a second process under Wine";
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  Win32Display& display = window_->display();
+  display.SetText(ctl::kUdDisplay, " 395");
+  display.SetText(ctl::kConstantGridFirst + 1, "2500");
+  display.SetText(ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255");
+  const auto handle = reinterpret_cast<uintptr_t>(window_->Handle());
+  EXPECT_EQ(RunSelfAnsweringWindows("ScreenReader.*", kWalkedWindow, std::to_string(handle)), 0);
+  CoUninitialize();
+}
+
+struct Heard {
+  HRESULT found = E_FAIL;
+  std::wstring name;
+  std::wstring value;
+  long role = 0;
+  long state = 0;
+};
+
+std::wstring Taken(BSTR text) {
+  std::wstring taken(text ? text : L"");
+  SysFreeString(text);
+  return taken;
+}
+
+Heard Hear(HWND control) {
+  Heard heard;
+  IAccessible* object = nullptr;
+  heard.found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                           kIAccessibleId, reinterpret_cast<void**>(&object));
+  if (FAILED(heard.found) || !object) return heard;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (object->get_accName(self, &text) == S_OK) heard.name = Taken(text);
+  text = nullptr;
+  if (object->get_accValue(self, &text) == S_OK) heard.value = Taken(text);
+  VARIANT number{};
+  if (object->get_accRole(self, &number) == S_OK && number.vt == VT_I4) heard.role = number.lVal;
+  VariantInit(&number);
+  if (object->get_accState(self, &number) == S_OK && number.vt == VT_I4) heard.state = number.lVal;
+  object->Release();
+  return heard;
+}
+
+// The second process of the test above.
+TEST(ScreenReader, HearsEveryControlThatShowsSomething) {
+  const char* walked = std::getenv(kWalkedWindow);
+  if (!walked)
+    GTEST_SKIP() << "started by WindowWalk.AScreenReaderInAnotherProcessHearsEveryControl";
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(walked)));
+  ASSERT_TRUE(IsWindow(window));
+
+  struct Case {
+    int control;
+    const wchar_t* name;
+    const wchar_t* value;  // nullptr: whatever the system says
+  };
+  const Case cases[] = {
+      {ctl::kBlockOption1, L"A_Index 0", nullptr},
+      {ctl::kBlockOption4, L"A_Index 3", nullptr},
+      {ctl::kPortCombo, L"Com", L""},  // no port chosen
+      {ctl::kUdDisplay, L"Ud", L" 395"},
+      {ctl::kIdDisplay, L"Id", L""},
+      {ctl::kSentCountDisplay, L"R:", L""},
+      {ctl::kConstantGridFirst + 1, L"Sc_Id, Index 0", L"2500"},
+      {ctl::kAdjustmentGridFirst + 11 * 3 + 10, L"Iz_A, A_Index 3", L"     255"},
+      {ctl::kReadButton, L"Read", nullptr},
+      {ctl::kFieldOptionFirst, L"R_0", nullptr},
+      {1, L"From USB: ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const Heard heard = Hear(GetDlgItem(window, c.control));
+    ASSERT_EQ(heard.found, S_OK);
+    EXPECT_EQ(heard.name, c.name);
+    if (c.value) {
+      EXPECT_EQ(heard.value, c.value);
+    }
+    EXPECT_EQ(heard.state & STATE_SYSTEM_INVISIBLE, 0);
+  }
+
+  const Heard link = Hear(GetDlgItem(window, ctl::kHomeLink));
+  ASSERT_EQ(link.found, S_OK);
+  EXPECT_EQ(link.role, ROLE_SYSTEM_LINK);
+  EXPECT_EQ(link.name, Utf8ToWide(text::kHomeLinkCaption));
+
+  // Decorations are silent; everything else that shows something is heard.
+  for (const ControlSpec& spec : ControlTable()) {
+    SCOPED_TRACE(spec.number);
+    if (spec.kind == ControlKind::kFrame) continue;  // shows nothing
+    const Heard heard = Hear(GetDlgItem(window, spec.number));
+    ASSERT_EQ(heard.found, S_OK);
+    if (IsDecoration(spec.number)) {
+      EXPECT_EQ(heard.name + heard.value, L"");
+      EXPECT_NE(heard.state & STATE_SYSTEM_INVISIBLE, 0);
+    } else {
+      EXPECT_NE(heard.name, L"");
+    }
+  }
+  CoUninitialize();
 }
 
 // The window under a session: while a long action runs (an oscillogram

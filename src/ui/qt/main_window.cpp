@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/messages.h"
+#include "ui/qt/decoration.h"
 #include "ui/qt/group_frame.h"
 #include "ui/qt/hyperlink.h"
 
@@ -245,6 +246,7 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
   }
   widget->setGeometry(spec.x, spec.y, width, spec.height);
   if (spec.kind == ControlKind::kFrame) widget->lower();
+  if (IsDecoration(spec.number)) MarkAsDecoration(widget);
   controls_[static_cast<size_t>(spec.number)] = widget;
 }
 
