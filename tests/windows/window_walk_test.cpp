@@ -299,8 +299,8 @@ TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
 }
 
 // The self-painted link is announced as a link with its text, and its
-// default action is the click's. (The object that WM_GETOBJECT hands out:
-// Wine cannot marshal a program's own IAccessible, so it is asked directly.)
+// default action is the click's. (The object WM_GETOBJECT hands out, asked in
+// this process; the test below reaches it from another.)
 TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
   HWND link = window_->Control(ctl::kHomeLink);
   IAccessible* object = CreateLinkAccessible(link, window_->Handle(), Win32Window::kLinkActivate);
@@ -328,18 +328,6 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
 // "client" and know no "checked", so names, values and visibility are what
 // is checked.
 constexpr char kWalkedWindow[] = "QV_WINDOW_TO_WALK";
-
-TEST_F(WindowWalk, AScreenReaderInAnotherProcessHearsEveryControl) {
-  if (!RunningUnderWine()) GTEST_SKIP() << "walks the window from a second process under Wine";
-  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  Win32Display& display = window_->display();
-  display.SetText(ctl::kUdDisplay, " 395");
-  display.SetText(ctl::kConstantGridFirst + 1, "2500");
-  display.SetText(ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255");
-  const auto handle = reinterpret_cast<uintptr_t>(window_->Handle());
-  EXPECT_EQ(RunSelfAnsweringWindows("ScreenReader.*", kWalkedWindow, std::to_string(handle)), 0);
-  CoUninitialize();
-}
 
 struct Heard {
   HRESULT found = E_FAIL;
@@ -376,15 +364,8 @@ Heard Hear(HWND control) {
   return heard;
 }
 
-// The second process of the test above.
-TEST(ScreenReader, HearsEveryControlThatShowsSomething) {
-  const char* walked = std::getenv(kWalkedWindow);
-  if (!walked)
-    GTEST_SKIP() << "started by WindowWalk.AScreenReaderInAnotherProcessHearsEveryControl";
-  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(walked)));
-  ASSERT_TRUE(IsWindow(window));
-
+// What the second process hears of the values the first one shows.
+void WalkAsAScreenReader(HWND window) {
   struct Case {
     int control;
     const wchar_t* name;
@@ -431,6 +412,30 @@ TEST(ScreenReader, HearsEveryControlThatShowsSomething) {
     } else {
       EXPECT_NE(heard.name, L"");
     }
+  }
+}
+
+// The first process shows the window with a few values and answers its
+// messages; a second run of this program walks it.
+TEST(ScreenReaderInAnotherProcess, HearsEveryControlThatShowsSomething) {
+  QV_REQUIRE_DESKTOP();
+  if (!RunningUnderWine()) GTEST_SKIP() << "walks the window from a second process under Wine";
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  if (const char* walked = std::getenv(kWalkedWindow)) {
+    const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(walked)));
+    ASSERT_TRUE(IsWindow(window));
+    WalkAsAScreenReader(window);
+  } else {
+    std::unique_ptr<Win32Window> window = BuildMainWindow();
+    ASSERT_NE(window, nullptr);
+    Win32Display& display = window->display();
+    display.SetText(ctl::kUdDisplay, " 395");
+    display.SetText(ctl::kConstantGridFirst + 1, "2500");
+    display.SetText(ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255");
+    const auto handle = reinterpret_cast<uintptr_t>(window->Handle());
+    EXPECT_EQ(RunSelfAnsweringWindows("ScreenReaderInAnotherProcess.*", kWalkedWindow,
+                                      std::to_string(handle)),
+              0);
   }
   CoUninitialize();
 }
