@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <utility>
 
 #include "ui/control_table.h"
@@ -10,6 +11,13 @@
 
 namespace qv {
 namespace {
+
+// What a control tells assistive technology beyond its window text.
+struct AccessibleFacts {
+  std::wstring name;         // empty: the window text
+  bool textIsValue = false;  // the window text is the value, not the name
+  bool decoration = false;   // nameless and invisible
+};
 
 std::wstring TextOf(HWND hwnd) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -162,19 +170,6 @@ class ControlAccessible : public IAccessible {
   AccessibleFacts facts_;
 };
 
-constexpr UINT_PTR kAccessibleSubclass = 0x71a;
-
-LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR number) {
-  if (message == WM_GETOBJECT) {
-    return AnswerControlAccessibility(control, wParam, lParam, FactsOf(static_cast<int>(number)));
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(control, &AccessibleProc, kAccessibleSubclass);
-  return DefSubclassProc(control, message, wParam, lParam);
-}
-
-}  // namespace
-
 AccessibleFacts FactsOf(int number) {
   AccessibleFacts facts;
   if (number < 0 || number >= ctl::kControlCount) return facts;
@@ -191,10 +186,8 @@ AccessibleFacts FactsOf(int number) {
   return facts;
 }
 
-void MakeAccessible(HWND control, int number) {
-  SetWindowSubclass(control, &AccessibleProc, kAccessibleSubclass, static_cast<DWORD_PTR>(number));
-}
-
+// The answer to WM_GETOBJECT: for OBJID_CLIENT the system's object for the
+// control, with name, value and state as `facts` say.
 LRESULT AnswerControlAccessibility(HWND control, WPARAM wParam, LPARAM lParam,
                                    const AccessibleFacts& facts) {
   if (static_cast<LONG>(lParam) != OBJID_CLIENT) {
@@ -210,6 +203,23 @@ LRESULT AnswerControlAccessibility(HWND control, WPARAM wParam, LPARAM lParam,
   const LRESULT answer = LresultFromObject(kIAccessibleId, wParam, object);
   object->Release();
   return answer;
+}
+
+constexpr UINT_PTR kAccessibleSubclass = 0x71a;
+
+LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR number) {
+  if (message == WM_GETOBJECT) {
+    return AnswerControlAccessibility(control, wParam, lParam, FactsOf(static_cast<int>(number)));
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(control, &AccessibleProc, kAccessibleSubclass);
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
+}  // namespace
+
+void MakeAccessible(HWND control, int number) {
+  SetWindowSubclass(control, &AccessibleProc, kAccessibleSubclass, static_cast<DWORD_PTR>(number));
 }
 
 }  // namespace qv

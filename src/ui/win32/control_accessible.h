@@ -5,30 +5,15 @@
 #endif
 #include <windows.h>
 
-#include <string>
-
 namespace qv {
 
-// What a control tells assistive technology beyond its window text: the
-// name it is announced by, whether what it shows is its value (a display, a
-// cell, the port list), and whether it is decoration, hidden altogether.
-struct AccessibleFacts {
-  std::wstring name;
-  bool textIsValue = false;
-  bool decoration = false;
-};
-
-// What assistive technology is told of control `number` of the table.
-AccessibleFacts FactsOf(int number);
-
 // Has `control`, control `number` of the table, answer assistive technology
-// as FactsOf says, for as long as the control lives.
+// (WM_GETOBJECT for its client area) with the system's own object for it,
+// but named and valued as the table says: a display or a grid cell by its
+// label or its column and row, with what it shows as its value; the port
+// list as "Com", with the chosen port as its value; a row option by its
+// row. Decorations ("|", dashes) are nameless and invisible. For as long as
+// the control lives.
 void MakeAccessible(HWND control, int number);
-
-// The answer to WM_GETOBJECT for a control: for OBJID_CLIENT, the system's
-// own object for the control with its name, value and (for decoration)
-// invisible state as `facts` say; anything else as the system answers it.
-LRESULT AnswerControlAccessibility(HWND control, WPARAM wParam, LPARAM lParam,
-                                   const AccessibleFacts& facts);
 
 }  // namespace qv
