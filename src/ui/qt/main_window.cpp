@@ -46,6 +46,9 @@ QString CaptionOf(int number) {
 
 QLabel* MakeStaticText(const ControlSpec& spec, QWidget* parent) {
   auto* label = new QLabel(parent);
+  // Before any text: setting it may already make the label's accessible
+  // object, which is kept.
+  if (IsDecoration(spec.number)) MarkAsDecoration(label);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment((spec.Has(style::kCentred) ? Qt::AlignHCenter : Qt::AlignLeft) |
@@ -246,7 +249,6 @@ void MainWindow::CreateControl(const ControlSpec& spec, const WindowFonts& fonts
   }
   widget->setGeometry(spec.x, spec.y, width, spec.height);
   if (spec.kind == ControlKind::kFrame) widget->lower();
-  if (IsDecoration(spec.number)) MarkAsDecoration(widget);
   controls_[static_cast<size_t>(spec.number)] = widget;
 }
 
