@@ -1,6 +1,8 @@
 #include "ui/control_table.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "ui/messages.h"
 
@@ -238,6 +240,65 @@ WindowPlacement CentreOnScreen(int screenWidth, int screenHeight, int outerWidth
   p.left = (screenWidth - p.width) / 2;
   p.top = (screenHeight - p.height) / 2;
   return p;
+}
+
+namespace {
+
+constexpr int kFirstDecoration = 162;  // the dotted line, .. 177, the last "|"
+constexpr int kLastDecoration = 177;
+
+// Value displays and the port list, each with the caption beside it.
+constexpr std::pair<int, int> kLabelled[] = {
+    {ctl::kPortCombo, 136},        {ctl::kUdDisplay, 38},
+    {ctl::kIdDisplay, 35},         {ctl::kPDisplay, 36},
+    {ctl::kFDisplay, 37},          {ctl::kMIndexDisplay, 33},
+    {ctl::kProductDisplay, 56},    {ctl::kDumpDisplay, 42},
+    {ctl::kSentCountDisplay, 158}, {ctl::kReceivedCountDisplay, 157},
+};
+
+std::string CaptionOf(int number) {
+  return std::string(kTable[static_cast<size_t>(number)].caption);
+}
+
+// "Sc_Id, Index 0": a grid cell's column heading, then its row's.
+std::string GridCellName(int cell, int firstCell, std::span<const int> columns, int rowsHeading,
+                         int firstRow) {
+  const int width = static_cast<int>(columns.size());
+  const int row = (cell - firstCell) / width;
+  const int column = (cell - firstCell) % width;
+  return CaptionOf(columns[static_cast<size_t>(column)]) + ", " + CaptionOf(rowsHeading) + " " +
+         CaptionOf(firstRow + row);
+}
+
+}  // namespace
+
+bool IsDecoration(int number) {
+  return number >= kFirstDecoration && number <= kLastDecoration;
+}
+
+int LabelOf(int number) {
+  for (auto [control, caption] : kLabelled) {
+    if (control == number) return caption;
+  }
+  return -1;
+}
+
+std::string AccessibleName(int number) {
+  if (number < 0 || number >= ctl::kControlCount || IsDecoration(number)) return {};
+  if (const int label = LabelOf(number); label >= 0) return CaptionOf(label);
+  if (number >= ctl::kBlockOption1 && number <= ctl::kBlockOption4) {
+    return CaptionOf(18) + " " + CaptionOf(19 + number - ctl::kBlockOption1);  // "A_Index 0"
+  }
+  constexpr int kScaleColumns[] = {7, 8, 9, 10, 11, 12};  // "Sc_Ud" .. "dIz"
+  if (number >= ctl::kConstantGridFirst && number < ctl::kConstantGridFirst + 24) {
+    return GridCellName(number, ctl::kConstantGridFirst, kScaleColumns, 6, 13);
+  }
+  // "Id_2" (60) and "tq_3" (59) are numbered against their left-to-right order.
+  constexpr int kByteColumns[] = {57, 58, 60, 59, 61, 62, 63, 64, 65, 66, 67};
+  if (number >= ctl::kAdjustmentGridFirst && number < ctl::kAdjustmentGridFirst + 44) {
+    return GridCellName(number, ctl::kAdjustmentGridFirst, kByteColumns, 18, 19);
+  }
+  return CaptionOf(number);
 }
 
 }  // namespace qv

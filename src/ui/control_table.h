@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,5 +65,17 @@ struct WindowPlacement {
   int height = 0;
 };
 WindowPlacement CentreOnScreen(int screenWidth, int screenHeight, int outerWidth, int outerHeight);
+
+// What assistive technology is told. The drawn lines between the framed
+// regions ("|", dashes) are decoration: read out they would only be noise.
+bool IsDecoration(int number);
+// The caption that labels a value display or the port list ("Ud" for the Ud
+// display), or -1 for a control that has none beside it.
+int LabelOf(int number);
+// The name a control is announced by when it is not its own caption: a
+// value display's label ("Ud"), the port list's ("Com"), a block option's
+// row ("A_Index 1"), a grid cell's column and row ("Sc_Id, Index 0"); for
+// any other control its caption, and "" for a decoration.
+std::string AccessibleName(int number);
 
 }  // namespace qv

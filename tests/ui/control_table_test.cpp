@@ -110,5 +110,35 @@ TEST(CentreOnScreen, CentresAndCutsToTheScreen) {
   }
 }
 
+// Decoration is exactly the static texts drawn with line characters; every
+// other control that can show something has a name of its own.
+TEST(ControlTable, AccessibleNamesAndDecorations) {
+  for (const ControlSpec& spec : ControlTable()) {
+    SCOPED_TRACE(spec.number);
+    const bool lineOnly =
+        !spec.caption.empty() && spec.caption.find_first_not_of("|-_ ") == std::string_view::npos;
+    EXPECT_EQ(IsDecoration(spec.number), lineOnly);
+    if (IsDecoration(spec.number)) {
+      EXPECT_EQ(AccessibleName(spec.number), "");
+    } else if (spec.kind != ControlKind::kFrame) {
+      EXPECT_NE(AccessibleName(spec.number), "");
+    }
+  }
+  const std::pair<int, const char*> named[] = {
+      {ctl::kBlockOption1, "A_Index 0"},
+      {ctl::kBlockOption4, "A_Index 3"},
+      {ctl::kPortCombo, "Com"},
+      {ctl::kProductDisplay, "Ud*Id*0.001="},
+      {ctl::kReceivedCountDisplay, "T:"},
+      {ctl::kConstantGridFirst + 6 * 3 + 5, "dIz, Index 3"},
+      {ctl::kAdjustmentGridFirst + 2, "Id_2, A_Index 0"},
+      {ctl::kAdjustmentGridFirst + 3, "tq_3, A_Index 0"},
+      {ctl::kReadButton, "Read"},
+  };
+  for (auto [control, name] : named) EXPECT_EQ(AccessibleName(control), name) << control;
+  EXPECT_EQ(LabelOf(ctl::kUdDisplay), 38);
+  EXPECT_EQ(LabelOf(ctl::kReadButton), -1);
+}
+
 }  // namespace
 }  // namespace qv

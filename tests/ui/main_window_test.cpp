@@ -667,6 +667,15 @@ TEST_F(MainWindowTest, AssistiveTechnologySeesEveryControlByName) {
   for (int option : {ctl::kBlockOption1, ctl::kFieldOptionLast}) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(W(option))->role(), QAccessible::RadioButton);
   }
+
+  // The lines drawn with "|" and dashes are never read out; the captions are.
+  for (const ControlSpec& spec : ControlTable()) {
+    if (spec.kind != ControlKind::kStaticText || spec.caption.empty()) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(W(spec.number));
+    ASSERT_NE(a, nullptr) << spec.number;
+    EXPECT_EQ(a->state().invisible, IsDecoration(spec.number)) << spec.number;
+    EXPECT_EQ(a->text(QAccessible::Name).isEmpty(), IsDecoration(spec.number)) << spec.number;
+  }
 }
 
 QStringList LabelsOf(QAccessibleInterface* a) {

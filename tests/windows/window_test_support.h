@@ -93,6 +93,40 @@ inline void PressTab(Win32Window& window, bool shift) {
   SetKeyboardState(keys);
 }
 
+// This program started again with a gtest filter and this one's output and
+// environment; nullptr when it cannot be started.
+inline HANDLE StartSelf(const std::string& filter) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+                         std::wstring(filter.begin(), filter.end());
+  STARTUPINFOW start{};
+  start.cb = sizeof(start);
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                      &child)) {
+    return nullptr;
+  }
+  CloseHandle(child.hThread);
+  return child.hProcess;
+}
+
+// Waits for a process as `wait` does and returns its exit code (-1 when it
+// did not start); the handle is closed.
+template <typename Wait>
+DWORD WaitFor(HANDLE process, Wait wait) {
+  DWORD code = static_cast<DWORD>(-1);
+  if (!process) return code;
+  wait(process);
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return code;
+}
+
 // Runs this program again with `filter`, `variable` set and the prefix's
 // screen resolution at `dpi`; the resolution is put back afterwards. Returns
 // the exit code.
@@ -110,27 +144,8 @@ inline int RunSelfAtDpi(DWORD dpi, const std::string& filter, const char* variab
   RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                  sizeof(dpi));
   SetEnvironmentVariableA(variable, "1");
-
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
-                         std::wstring(filter.begin(), filter.end());
-  STARTUPINFOW start{};
-  start.cb = sizeof(start);
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  DWORD code = static_cast<DWORD>(-1);
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                     &child)) {
-    WaitForSingleObject(child.hProcess, 300000);
-    GetExitCodeProcess(child.hProcess, &code);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-  }
-
+  const DWORD code =
+      WaitFor(StartSelf(filter), [](HANDLE process) { WaitForSingleObject(process, 300000); });
   SetEnvironmentVariableA(variable, nullptr);
   if (had) {
     RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old),
@@ -139,6 +154,23 @@ inline int RunSelfAtDpi(DWORD dpi, const std::string& filter, const char* variab
     RegDeleteValueW(desktop, L"LogPixels");
   }
   RegCloseKey(desktop);
+  return static_cast<int>(code);
+}
+
+// Runs this program again with `filter` and `variable` set to `value`, while
+// this thread answers its windows' messages (the other process asks them
+// questions). Returns the exit code.
+inline int RunSelfAnsweringWindows(const std::string& filter, const char* variable,
+                                   const std::string& value) {
+  SetEnvironmentVariableA(variable, value.c_str());
+  const DWORD code = WaitFor(StartSelf(filter), [](HANDLE process) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 300000 &&
+           MsgWaitForMultipleObjects(1, &process, FALSE, 1000, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      DrainMessages(nullptr);
+    }
+  });
+  SetEnvironmentVariableA(variable, nullptr);
   return static_cast<int>(code);
 }
 

@@ -10,6 +10,7 @@
 #include <oleacc.h>
 // clang-format on
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "app/window_session.h"
 #include "ui/control_table.h"
 #include "ui/controls.h"
+#include "ui/messages.h"
+#include "ui/win32/accessible_id.h"
 #include "ui/win32/link_accessible.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
@@ -296,8 +299,8 @@ TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
 }
 
 // The self-painted link is announced as a link with its text, and its
-// default action is the click's. (The object that WM_GETOBJECT hands out:
-// Wine cannot marshal a program's own IAccessible, so it is asked directly.)
+// default action is the click's. (The object WM_GETOBJECT hands out, asked in
+// this process; the test below reaches it from another.)
 TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
   HWND link = window_->Control(ctl::kHomeLink);
   IAccessible* object = CreateLinkAccessible(link, window_->Handle(), Win32Window::kLinkActivate);
@@ -318,6 +321,123 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
   DrainMessages(window_->Handle());
   EXPECT_EQ(raised, (std::vector<int>{ctl::kHomeLink}));
   object->Release();
+}
+
+// A screen reader's view: another process walks the window's controls
+// through AccessibleObjectFromWindow. Wine's own objects call every control a
+// "client" and know no "checked", so names, values and visibility are what
+// is checked.
+constexpr char kWalkedWindow[] = "QV_WINDOW_TO_WALK";
+
+struct Heard {
+  HRESULT found = E_FAIL;
+  std::wstring name;
+  std::wstring value;
+  long role = 0;
+  long state = 0;
+};
+
+std::wstring Taken(BSTR text) {
+  std::wstring taken(text ? text : L"");
+  SysFreeString(text);
+  return taken;
+}
+
+Heard Hear(HWND control) {
+  Heard heard;
+  IAccessible* object = nullptr;
+  heard.found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                           kIAccessibleId, reinterpret_cast<void**>(&object));
+  if (FAILED(heard.found) || !object) return heard;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (object->get_accName(self, &text) == S_OK) heard.name = Taken(text);
+  text = nullptr;
+  if (object->get_accValue(self, &text) == S_OK) heard.value = Taken(text);
+  VARIANT number{};
+  if (object->get_accRole(self, &number) == S_OK && number.vt == VT_I4) heard.role = number.lVal;
+  VariantInit(&number);
+  if (object->get_accState(self, &number) == S_OK && number.vt == VT_I4) heard.state = number.lVal;
+  object->Release();
+  return heard;
+}
+
+// What the second process hears of the values the first one shows.
+void WalkAsAScreenReader(HWND window) {
+  struct Case {
+    int control;
+    const wchar_t* name;
+    const wchar_t* value;  // nullptr: whatever the system says
+  };
+  const Case cases[] = {
+      {ctl::kBlockOption1, L"A_Index 0", nullptr},
+      {ctl::kBlockOption4, L"A_Index 3", nullptr},
+      {ctl::kPortCombo, L"Com", L""},  // no port chosen
+      {ctl::kUdDisplay, L"Ud", L" 395"},
+      {ctl::kIdDisplay, L"Id", L""},
+      {ctl::kSentCountDisplay, L"R:", L""},
+      {ctl::kConstantGridFirst + 1, L"Sc_Id, Index 0", L"2500"},
+      {ctl::kAdjustmentGridFirst + 11 * 3 + 10, L"Iz_A, A_Index 3", L"     255"},
+      {ctl::kReadButton, L"Read", nullptr},
+      {ctl::kFieldOptionFirst, L"R_0", nullptr},
+      {1, L"From USB: ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const Heard heard = Hear(GetDlgItem(window, c.control));
+    ASSERT_EQ(heard.found, S_OK);
+    EXPECT_EQ(heard.name, c.name);
+    if (c.value) {
+      EXPECT_EQ(heard.value, c.value);
+    }
+    EXPECT_EQ(heard.state & STATE_SYSTEM_INVISIBLE, 0);
+  }
+
+  const Heard link = Hear(GetDlgItem(window, ctl::kHomeLink));
+  ASSERT_EQ(link.found, S_OK);
+  EXPECT_EQ(link.role, ROLE_SYSTEM_LINK);
+  EXPECT_EQ(link.name, Utf8ToWide(text::kHomeLinkCaption));
+
+  // Decorations are silent; everything else that shows something is heard.
+  for (const ControlSpec& spec : ControlTable()) {
+    SCOPED_TRACE(spec.number);
+    if (spec.kind == ControlKind::kFrame) continue;  // shows nothing
+    const Heard heard = Hear(GetDlgItem(window, spec.number));
+    ASSERT_EQ(heard.found, S_OK);
+    if (IsDecoration(spec.number)) {
+      EXPECT_EQ(heard.name + heard.value, L"");
+      EXPECT_NE(heard.state & STATE_SYSTEM_INVISIBLE, 0);
+    } else {
+      EXPECT_NE(heard.name, L"");
+    }
+  }
+}
+
+// The first process shows the window with a few values and answers its
+// messages; a second run of this program walks it.
+TEST(ScreenReaderInAnotherProcess, HearsEveryControlThatShowsSomething) {
+  QV_REQUIRE_DESKTOP();
+  if (!RunningUnderWine()) GTEST_SKIP() << "walks the window from a second process under Wine";
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  if (const char* walked = std::getenv(kWalkedWindow)) {
+    const auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(walked)));
+    ASSERT_TRUE(IsWindow(window));
+    WalkAsAScreenReader(window);
+  } else {
+    std::unique_ptr<Win32Window> window = BuildMainWindow();
+    ASSERT_NE(window, nullptr);
+    Win32Display& display = window->display();
+    display.SetText(ctl::kUdDisplay, " 395");
+    display.SetText(ctl::kConstantGridFirst + 1, "2500");
+    display.SetText(ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255");
+    const auto handle = reinterpret_cast<uintptr_t>(window->Handle());
+    EXPECT_EQ(RunSelfAnsweringWindows("ScreenReaderInAnotherProcess.*", kWalkedWindow,
+                                      std::to_string(handle)),
+              0);
+  }
+  CoUninitialize();
 }
 
 // The window under a session: while a long action runs (an oscillogram

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "ui/messages.h"
+#include "ui/qt/decoration.h"
 #include "ui/qt/group_frame.h"
 #include "ui/qt/hyperlink.h"
 
@@ -45,6 +46,9 @@ QString CaptionOf(int number) {
 
 QLabel* MakeStaticText(const ControlSpec& spec, QWidget* parent) {
   auto* label = new QLabel(parent);
+  // Before any text: setting it may already make the label's accessible
+  // object, which is kept.
+  if (IsDecoration(spec.number)) MarkAsDecoration(label);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment((spec.Has(style::kCentred) ? Qt::AlignHCenter : Qt::AlignLeft) |

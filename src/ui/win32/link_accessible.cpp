@@ -1,11 +1,8 @@
 #include "ui/win32/link_accessible.h"
 
-// clang-format off
-#include <windows.h>  // before the headers that build on it
-#include <oleacc.h>
-// clang-format on
-
 #include <string>
+
+#include "ui/win32/accessible_id.h"
 
 namespace qv {
 namespace {
@@ -21,7 +18,7 @@ class LinkAccessible : public IAccessible {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
-        IsEqualIID(id, IID_IAccessible)) {
+        IsEqualIID(id, kIAccessibleId)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -183,7 +180,7 @@ LRESULT AnswerLinkAccessibility(HWND link, WPARAM wParam, LPARAM lParam, HWND no
   if (static_cast<LONG>(lParam) != OBJID_CLIENT)
     return DefWindowProcW(link, WM_GETOBJECT, wParam, lParam);
   IAccessible* object = CreateLinkAccessible(link, notify, activate);
-  const LRESULT answer = LresultFromObject(IID_IAccessible, wParam, object);
+  const LRESULT answer = LresultFromObject(kIAccessibleId, wParam, object);
   object->Release();
   return answer;
 }

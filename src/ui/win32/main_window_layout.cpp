@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "ui/control_table.h"
+#include "ui/win32/control_accessible.h"
 #include "ui/win32/wide_text.h"
 
 namespace qv {
@@ -63,6 +64,8 @@ void Win32Window::CreateControls() {
     if (spec.kind == ControlKind::kHyperlink) {
       SetWindowSubclass(child, &Win32Window::LinkProc, kLinkSubclass,
                         reinterpret_cast<DWORD_PTR>(this));
+    } else {
+      MakeAccessible(child, spec.number);
     }
   }
 }

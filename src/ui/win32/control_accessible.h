@@ -1,0 +1,19 @@
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace qv {
+
+// Has `control`, control `number` of the table, answer assistive technology
+// (WM_GETOBJECT for its client area) with the system's own object for it,
+// but named and valued as the table says: a display or a grid cell by its
+// label or its column and row, with what it shows as its value; the port
+// list as "Com", with the chosen port as its value; a row option by its
+// row. Decorations ("|", dashes) are nameless and invisible. For as long as
+// the control lives.
+void MakeAccessible(HWND control, int number);
+
+}  // namespace qv
