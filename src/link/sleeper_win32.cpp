@@ -2,9 +2,6 @@
 
 #include <mmsystem.h>
 
-#include <algorithm>
-#include <thread>
-
 namespace qv {
 namespace win32 {
 namespace {
@@ -13,9 +10,6 @@ namespace {
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
-
-// Most a timer is set early: a timer later than this ends the wait late.
-constexpr std::chrono::steady_clock::duration kMaxLead = std::chrono::microseconds(2000);
 
 // The finest period timeBeginPeriod offers, and what the polls need.
 constexpr UINT kFinePeriodMs = 1;
@@ -41,38 +35,20 @@ TimerSleeper::~TimerSleeper() {
 
 void TimerSleeper::SleepMs(int milliseconds) {
   if (milliseconds <= 0) return;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   // Never shorter than asked, only coarser.
-  if (!WaitOnTimer(end)) ::Sleep(static_cast<DWORD>(milliseconds));
-  while (Clock::now() < end) std::this_thread::yield();
+  if (!WaitOnTimer(milliseconds)) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-bool TimerSleeper::WaitOnTimer(Clock::time_point end) {
-  const Clock::time_point due = end - Clock::duration(lead_.load(std::memory_order_relaxed));
-  const auto ahead = std::chrono::duration_cast<std::chrono::nanoseconds>(due - Clock::now());
-  if (ahead.count() <= 0) return true;  // all of it is spun off
+bool TimerSleeper::WaitOnTimer(int milliseconds) {
   HANDLE timer = TakeTimer();
   // Negative: relative to now, in units of 100 ns.
-  LARGE_INTEGER relative;
-  relative.QuadPart = -std::max<long long>(1, ahead.count() / 100);
+  LARGE_INTEGER due;
+  due.QuadPart = -10000LL * milliseconds;
   const bool set =
-      timer != nullptr && SetWaitableTimer(timer, &relative, 0, nullptr, nullptr, FALSE) != 0;
-  if (set) {
-    WaitForSingleObject(timer, INFINITE);
-    Learn(Clock::now() - due);
-  }
+      timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != 0;
+  if (set) WaitForSingleObject(timer, INFINITE);
   GiveBack(timer);
   return set;
-}
-
-// The lead follows the latest lateness up at once, so the next waits do not
-// end late too, and comes down a sixteenth a wait once the timers are
-// punctual again. It never exceeds kMaxLead, which bounds how long a wait can
-// spin.
-void TimerSleeper::Learn(Clock::duration lateness) {
-  const Clock::rep seen = std::clamp<Clock::rep>(lateness.count(), 0, kMaxLead.count());
-  const Clock::rep lead = lead_.load(std::memory_order_relaxed);
-  lead_.store(std::max(seen, lead - lead / 16), std::memory_order_relaxed);
 }
 
 HANDLE TimerSleeper::TakeTimer() {

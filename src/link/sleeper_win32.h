@@ -11,8 +11,6 @@
 #endif
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,15 +20,9 @@
 namespace qv::win32 {
 
 // Waits on high-resolution waitable timers (Windows 10 1803 and later), which
-// end close to their due time whatever the system clock's tick. Close is not
-// exact: a timer ends late by a rounding of its own (under Wine a timer due in
-// 0.5 ms ended after 0.55 ms at one time and 1.13 ms at another), and a poll
-// of 1 ms that ends 0.1 ms late adds a tenth to every exchange. So the sleeper
-// learns how late its timers end, sets each that much early, and spins off
-// what is left: a wait ends within a few hundredths of a millisecond of its
-// time and never before it, and spins only as long as the timers are late.
-// Each wait takes a timer of its own from a pool, so threads that share the
-// sleeper never re-arm each other's timer.
+// end close to their due time whatever the system clock's tick. Each wait
+// takes a timer of its own from a pool, so threads that share the sleeper
+// never re-arm each other's timer.
 class TimerSleeper final : public Sleeper {
  public:
   // nullptr when the system makes no high-resolution timer.
@@ -42,20 +34,14 @@ class TimerSleeper final : public Sleeper {
   void SleepMs(int milliseconds) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   explicit TimerSleeper(HANDLE first);
-  // Waits on a timer until shortly before `end`; false when no timer could
-  // be had or set.
-  bool WaitOnTimer(Clock::time_point end);
-  void Learn(Clock::duration lateness);
+  // False when no timer could be had or set.
+  bool WaitOnTimer(int milliseconds);
   HANDLE TakeTimer();
   void GiveBack(HANDLE timer);
 
   std::mutex mutex_;
   std::vector<HANDLE> idle_;  // timers no wait is using
-  // How much earlier than a wait's end its timer is due, in clock ticks.
-  std::atomic<Clock::rep> lead_{0};
 };
 
 // Sleep, with the system clock set to 1 ms (timeBeginPeriod) from
