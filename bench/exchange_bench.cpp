@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "link/exchanges.h"
 #include "link/sleeper.h"
 #include "link/wire.h"
+#include "osc/capture.h"
 #include "ui/recording_display.h"
 
 namespace {
@@ -145,6 +148,34 @@ void Run(bool paced, Sleepers& sleepers) {
   both("WriteExchange", writeFloor, write);
 }
 
+// Oscillogram 6 from the port QV_BENCH_OSC_PORT names (scripts/test-windows.sh
+// --bench serves one there) through the port layer and the capture, without a
+// window: the rate the link itself reaches.
+void CaptureRow() {
+  const char* name = std::getenv("QV_BENCH_OSC_PORT");
+  if (name == nullptr || *name == '\0') return;
+  qv::LinkState link;
+  link.DevicePort = qv::OpenPort(name, qv::kDeviceQueueSize, qv::kDeviceQueueSize);
+  if (!link.DevicePort) {
+    std::fprintf(stderr, "cannot open %s\n", name);
+    return;
+  }
+  link.Connected = 1;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "qv-exchange-bench-capture";
+  std::filesystem::create_directories(folder);
+  NullDisplay display;
+  qv::RealSleeper sleeper;
+  const auto start = Clock::now();
+  const qv::CaptureResult result =
+      qv::CaptureOscillogram(6, link, display, sleeper, (folder / "").string());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("capture through the port (%s, no window): %llu bytes in %.3f s, %.2f MiB/s\n", name,
+              static_cast<unsigned long long>(result.bytes), seconds,
+              static_cast<double>(result.bytes) / (1024.0 * 1024.0) / seconds);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +189,7 @@ int main(int argc, char** argv) {
   PrintWaits(sleepers);
   Run(false, sleepers);
   Run(true, sleepers);
+  CaptureRow();
   std::fflush(stdout);
   return 0;
 }
