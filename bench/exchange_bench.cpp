@@ -1,13 +1,20 @@
 // Times ReadExchange and WriteExchange against the simulated device (on a
 // pseudo-terminal, or under Wine on a COM port) and prints each median next
-// to its floor: the fixed pauses
-// plus the empty polls that end the exchange, measured with the same sleep,
-// plus the line time at 19200 baud when the simulated line is paced.
+// to its nominal floor: the fixed pauses plus the empty polls that end the
+// exchange, counted at exactly the time they ask for, plus the line time at
+// 19200 baud when the simulated line is paced. Each exchange runs twice: with
+// the program's own sleeper, and with one that rounds every wait up to the
+// 15.625 ms tick of a stock Windows clock, which shows what the own sleeper
+// avoids there.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_args.h"
@@ -15,15 +22,21 @@
 #include "link/exchanges.h"
 #include "link/sleeper.h"
 #include "link/wire.h"
+#include "osc/capture.h"
 #include "ui/recording_display.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: exchange_bench [RUNS]\n"
-    "  RUNS  exchanges timed per figure, 3 or more (default 31)\n";
+    "  RUNS  exchanges timed per figure with the program's own sleeper, 3 or more\n"
+    "        (default 31); a quarter of them, at least 3, with the coarse one\n";
 
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+// A stock Windows clock's tick: 64 a second.
+constexpr double kTickMs = 1000.0 / 64;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -35,10 +48,31 @@ double MedianMs(int runs, const std::function<void()>& action) {
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
     action();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.push_back(Ms(Clock::now() - start).count());
   }
   return Median(times);
 }
+
+// Waits as Sleep does on a stock Windows clock: every wait rounded up to
+// whole ticks. `fine` waits the whole milliseconds; the rest is spun off.
+class TickSleeper : public qv::Sleeper {
+ public:
+  explicit TickSleeper(qv::Sleeper& fine) : fine_(fine) {}
+
+  void SleepMs(int milliseconds) override {
+    if (milliseconds <= 0) return;
+    const double ticks = std::ceil(milliseconds / kTickMs);
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(Ms(ticks * kTickMs));
+    const auto wholeMs = static_cast<int>(std::floor(Ms(end - Clock::now()).count())) - 1;
+    if (wholeMs > 0) fine_.SleepMs(wholeMs);
+    while (Clock::now() < end) std::this_thread::yield();
+  }
+  void BeginFineWaits() override { fine_.BeginFineWaits(); }
+  void EndFineWaits() override { fine_.EndFineWaits(); }
+
+ private:
+  qv::Sleeper& fine_;
+};
 
 // The display of a headless run: texts are kept, nothing is drawn.
 class NullDisplay : public qv::RecordingDisplay {
@@ -46,7 +80,41 @@ class NullDisplay : public qv::RecordingDisplay {
   void SetText(int, const std::string&) override {}
 };
 
-void Run(bool paced, int runs) {
+struct WaitLengths {
+  double oneMs;
+  double tenMs;
+};
+
+WaitLengths MeasureWaits(qv::Sleeper& sleeper, int runs) {
+  qv::FineWaits fine(sleeper);
+  return {MedianMs(runs * 5, [&] { sleeper.SleepMs(1); }),
+          MedianMs(runs, [&] { sleeper.SleepMs(10); })};
+}
+
+struct Sleepers {
+  qv::RealSleeper own;
+  TickSleeper coarse{own};
+  int ownRuns;
+  int coarseRuns;
+};
+
+void PrintWaits(Sleepers& sleepers) {
+  const WaitLengths own = MeasureWaits(sleepers.own, sleepers.ownRuns);
+  const WaitLengths coarse = MeasureWaits(sleepers.coarse, sleepers.coarseRuns);
+  std::printf("Waits (medians): own sleeper (%s) 1 ms = %.3f ms, 10 ms = %.3f ms;\n",
+              sleepers.own.Method(), own.oneMs, own.tenMs);
+  std::printf("                 %.3f ms-tick sleeper 1 ms = %.3f ms, 10 ms = %.3f ms\n", kTickMs,
+              coarse.oneMs, coarse.tenMs);
+  std::printf("%-24s %12s %22s %22s\n", "", "floor", "own sleeper (ratio)",
+              "15.6 ms tick (ratio)");
+}
+
+void PrintRow(const char* name, double floor, double own, double coarse) {
+  std::printf("  %-22s %9.2f ms %12.2f ms (%5.3f) %12.2f ms (%6.2f)\n", name, floor, own,
+              own / floor, coarse, coarse / floor);
+}
+
+void Run(bool paced, Sleepers& sleepers) {
   std::unique_ptr<qv::bench::BenchDevice> device = qv::bench::StartBenchDevice(paced);
   if (!device) return;
   qv::LinkState link;
@@ -56,31 +124,56 @@ void Run(bool paced, int runs) {
     return;
   }
   link.Connected = 1;
-  qv::RealSleeper sleeper;
   NullDisplay display;
   qv::BlockTexts blocks;
+  const auto read = [&](qv::Sleeper& s) { qv::ReadExchange(link, blocks, display, s); };
+  const auto write = [&](qv::Sleeper& s) { qv::WriteExchange(link, blocks, display, s); };
 
-  double sleep1 = MedianMs(runs * 5, [&] { sleeper.SleepMs(1); });
-  double sleep10 = MedianMs(runs, [&] { sleeper.SleepMs(10); });
   // A byte is 10 bits on the line (start, 8 data, stop). The pseudo-terminal
   // delivers the program's own bytes at once; only the device's answer is paced.
   const double byteMs = paced ? 10.0 / 19200.0 * 1000.0 : 0.0;
-
-  double read = MedianMs(runs, [&] { qv::ReadExchange(link, blocks, display, sleeper); });
-  double write = MedianMs(runs, [&] { qv::WriteExchange(link, blocks, display, sleeper); });
-
   // "R": two pauses of 10 ms (the answer streams in meanwhile), then 52 empty
-  // polls end the measurement record.
-  double readFloor = std::max(2 * sleep10, qv::kReadAnswerBytes * byteMs) + 52 * sleep1;
+  // polls of 1 ms end the measurement record.
+  const double readFloor = std::max(2 * 10.0, qv::kReadAnswerBytes * byteMs) + 52 * 1.0;
   // "T": one pause of 10 ms, then the same 52 empty polls.
-  double writeFloor = std::max(sleep10, qv::kRecordBytes * byteMs) + 52 * sleep1;
+  const double writeFloor = std::max(10.0, qv::kRecordBytes * byteMs) + 52 * 1.0;
 
-  std::printf("%s line (sleep 1 ms = %.3f ms, 10 ms = %.3f ms, median of %d):\n",
-              paced ? "paced 19200-baud" : "unpaced", sleep1, sleep10, runs);
-  std::printf("  ReadExchange   median %7.2f ms   floor %7.2f ms   ratio %.3f\n", read, readFloor,
-              read / readFloor);
-  std::printf("  WriteExchange  median %7.2f ms   floor %7.2f ms   ratio %.3f\n", write, writeFloor,
-              write / writeFloor);
+  std::printf("%s line (%s):\n", paced ? "paced 19200-baud" : "unpaced", device->Where().c_str());
+  const auto both = [&](const char* name, double floor, auto exchange) {
+    const double own = MedianMs(sleepers.ownRuns, [&] { exchange(sleepers.own); });
+    const double coarse = MedianMs(sleepers.coarseRuns, [&] { exchange(sleepers.coarse); });
+    PrintRow(name, floor, own, coarse);
+  };
+  both("ReadExchange", readFloor, read);
+  both("WriteExchange", writeFloor, write);
+}
+
+// Oscillogram 6 from the port QV_BENCH_OSC_PORT names (scripts/test-windows.sh
+// --bench serves one there) through the port layer and the capture, without a
+// window: the rate the link itself reaches.
+void CaptureRow() {
+  const char* name = std::getenv("QV_BENCH_OSC_PORT");
+  if (name == nullptr || *name == '\0') return;
+  qv::LinkState link;
+  link.DevicePort = qv::OpenPort(name, qv::kDeviceQueueSize, qv::kDeviceQueueSize);
+  if (!link.DevicePort) {
+    std::fprintf(stderr, "cannot open %s\n", name);
+    return;
+  }
+  link.Connected = 1;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "qv-exchange-bench-capture";
+  std::filesystem::create_directories(folder);
+  NullDisplay display;
+  qv::RealSleeper sleeper;
+  const auto start = Clock::now();
+  const qv::CaptureResult result =
+      qv::CaptureOscillogram(6, link, display, sleeper, (folder / "").string());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("capture through the port (%s, no window): %llu bytes in %.3f s, %.2f MiB/s\n", name,
+              static_cast<unsigned long long>(result.bytes), seconds,
+              static_cast<double>(result.bytes) / (1024.0 * 1024.0) / seconds);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
@@ -90,7 +183,13 @@ int main(int argc, char** argv) {
   if (const auto* refusal = std::get_if<qv::bench::Refusal>(&parsed))
     return qv::bench::EndWithUsage(*refusal, "exchange_bench", kUsage);
   const int runs = std::get<int>(parsed);
-  Run(false, runs);
-  Run(true, runs);
+  Sleepers sleepers;
+  sleepers.ownRuns = runs;
+  sleepers.coarseRuns = std::max(3, runs / 4);
+  PrintWaits(sleepers);
+  Run(false, sleepers);
+  Run(true, sleepers);
+  CaptureRow();
+  std::fflush(stdout);
   return 0;
 }

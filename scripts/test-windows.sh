@@ -13,8 +13,8 @@
 #
 # With --bench (`make bench-windows`) it runs the benchmarks instead of the
 # tests: the exchanges, also against a third simulated device on COM9 that
-# paces its answers at 19200 baud, and a 4 MiB oscillogram captured through
-# the window from a fourth on COM10.
+# paces its answers at 19200 baud, and a 4 MiB oscillogram from a fourth on
+# COM10, captured through the port alone and then through the window.
 #
 # Installs what is missing (Debian packages), so a fresh clone needs nothing
 # but this script. Environment: JOBS (parallel jobs), QV_WIN_BUILD (build
@@ -160,9 +160,8 @@ say "COM$device_com -> $(readlink "$dosdevices/com$device_com") (simulated devic
 if [ "$mode" = bench ]; then
   serve $paced_com --line-time
   say "COM$paced_com -> $(readlink "$dosdevices/com$paced_com") (simulated device, paced)"
-  QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com \
-    timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
-  # A 4 MiB oscillogram 6 (six sections of sample lines) through the window.
+  # A 4 MiB oscillogram 6 (six sections of sample lines), captured once
+  # through the port alone by the exchange benchmark and once through the window.
   oscillogram=$out/bench-oscillogram-6.txt
   awk 'BEGIN { print "qv oscillogram 6"; sample = 0
     for (s = 1; s <= 6; s++) { printf "Correct %d of 6\r\n", s
@@ -171,6 +170,8 @@ if [ "$mode" = bench ]; then
       print "End_Oscillog" } }' >"$oscillogram"
   serve $osc_com --osc-file 6 "$oscillogram"
   say "COM$osc_com -> $(readlink "$dosdevices/com$osc_com") (simulated device, $(stat -c %s "$oscillogram") bytes of oscillogram 6)"
+  QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com QV_BENCH_OSC_PORT=COM$osc_com \
+    timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
   QV_BENCH_OSC_PORT=COM$osc_com \
     timeout "$program_timeout" "$wine" "$out/cross/bench/osc_window_bench.exe" </dev/null
   exit 0

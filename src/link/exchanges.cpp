@@ -14,6 +14,7 @@ namespace qv {
 
 void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper& sleeper) {
   if (!link.DevicePort) return;
+  FineWaits fine(sleeper);
   const std::uint8_t command[] = {kReadCommand};
   const bool sentWhole = SendCommand(link, command);
   display.SetText(ctl::kDumpDisplay, "R");
@@ -42,6 +43,7 @@ void ReadExchange(LinkState& link, BlockTexts& blocks, Display& display, Sleeper
 
 bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, Sleeper& sleeper) {
   if (!link.DevicePort) return false;
+  FineWaits fine(sleeper);
   std::vector<std::uint8_t> message{kWriteCommand};
   for (const std::string& block : blocks) {
     RawBlock raw = HexToBytes(block);
@@ -63,6 +65,7 @@ bool WriteExchange(LinkState& link, const BlockTexts& blocks, Display& display, 
 
 void SaveFlashExchange(LinkState& link, Display& display, Sleeper& sleeper) {
   if (!link.DevicePort) return;
+  FineWaits fine(sleeper);
   const std::uint8_t command[] = {kFlashCommand};
   SendCommand(link, command);
   display.SetText(ctl::kDumpDisplay, "07");

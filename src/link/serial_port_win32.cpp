@@ -4,12 +4,18 @@
 // practice: the receive routines only read what ClearCommError has reported as
 // queued, and the read time-outs bound the rare case where the driver lost it
 // in between.
+//
+// Everything queued is taken with one ReadFile and handed out from a buffer:
+// each comm call is a trip into the driver (under Wine, to its server, some
+// 10 us), and a capture that made two of them per byte ran at 0.1 MiB/s.
 
 #include "link/serial_port_win32.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "link/serial_port.h"
 
@@ -20,6 +26,10 @@ namespace {
 int ToInt(DWORD value) {
   return static_cast<int>(std::min<DWORD>(value, INT_MAX));
 }
+
+// Most bytes one ReadFile takes: more than a driver's queue ever holds, so a
+// fast device's burst comes in with one call.
+constexpr int kRefillBytes = 64 * 1024;
 
 // The line errors that make an answer untrusted.
 constexpr DWORD kLineErrors = CE_FRAME | CE_OVERRUN | CE_RXOVER | CE_RXPARITY;
@@ -54,25 +64,18 @@ class Win32Port final : public SerialPort {
 
   HANDLE Handle() const { return handle_; }
 
-  int BytesWaiting() override {
-    if (failed_) return 0;
-    DWORD errors = 0;
-    COMSTAT status{};
-    // Also clears a pending line error, which would otherwise stop all
-    // further reads until someone cleared it; it is kept for TakeLineError.
-    if (!ClearCommError(handle_, &errors, &status)) {
-      NoteError();
-      return 0;
-    }
-    lineErrors_ |= errors & kLineErrors;
-    return ToInt(status.cbInQue);
-  }
+  // What the buffer still holds and what the driver has queued.
+  int BytesWaiting() override { return Buffered() + DriverWaiting(); }
 
+  // Bytes taken from the driver before a failure are still handed out: they
+  // came over the line. Nothing else touches a dead handle.
   int ReadBytes(std::uint8_t* buffer, int count) override {
-    if (count <= 0 || failed_) return 0;
-    DWORD got = 0;
-    if (!ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr)) NoteError();
-    return ToInt(got);
+    if (count <= 0) return 0;
+    if (Buffered() == 0) Refill(count);
+    const int n = std::min(count, Buffered());
+    std::memcpy(buffer, buffer_.data() + next_, static_cast<size_t>(n));
+    next_ += static_cast<size_t>(n);
+    return n;
   }
 
   int WriteBytes(const std::uint8_t* bytes, int count) override {
@@ -87,6 +90,7 @@ class Win32Port final : public SerialPort {
     // A byte that lands between the count and the purge is discarded
     // uncounted; at 19200 baud that window holds at most a byte or two.
     int discarded = BytesWaiting();
+    next_ = end_ = 0;
     if (failed_) return discarded;
     if (!PurgeComm(handle_, PURGE_RXCLEAR)) {
       NoteError();
@@ -105,13 +109,47 @@ class Win32Port final : public SerialPort {
   bool Failed() const override { return failed_; }
 
  private:
+  int Buffered() const { return static_cast<int>(end_ - next_); }
+
   void NoteError() {
     if (MeansPortGone(GetLastError())) failed_ = true;
+  }
+
+  // What the driver has queued. Also clears a pending line error, which would
+  // otherwise stop all further reads until someone cleared it; it is kept for
+  // TakeLineError.
+  int DriverWaiting() {
+    if (failed_) return 0;
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status)) {
+      NoteError();
+      return 0;
+    }
+    lineErrors_ |= errors & kLineErrors;
+    return ToInt(status.cbInQue);
+  }
+
+  // One ReadFile of everything queued, and of at least `wanted` bytes: asked
+  // for more than is queued, it waits for them as a plain read would, bounded
+  // by the read time-outs.
+  void Refill(int wanted) {
+    if (buffer_.empty()) buffer_.resize(kRefillBytes);
+    next_ = end_ = 0;
+    if (failed_) return;
+    const int size = std::min(std::max(DriverWaiting(), wanted), kRefillBytes);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr)) NoteError();
+    end_ = got;
   }
 
   HANDLE handle_;
   DWORD lineErrors_ = 0;  // line errors reported and not yet taken
   bool failed_ = false;
+  // buffer_[next_, end_) was taken from the driver and not yet handed out.
+  std::vector<std::uint8_t> buffer_;
+  size_t next_ = 0;
+  size_t end_ = 0;
 };
 
 }  // namespace

@@ -278,6 +278,7 @@ CaptureResult CaptureOscillogram(int n, LinkState& link, Display& display, Sleep
     result.end = CaptureEnd::FileNotCreated;
     return result;
   }
+  FineWaits fine(sleeper);
   SendRequest(n, link, display);
 
   Reception reception(n, link, display, sleeper, file);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "support/fake_port.h"
 #include "ui/controls.h"
 #include "ui/recording_display.h"
@@ -75,6 +79,26 @@ TEST_F(ExchangeTest, SilentDeviceLeavesZeroBlocksAndCountsNothingReceived) {
   const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 ";
   EXPECT_EQ(display.Text(ctl::kDumpDisplay),
             zeros + "\n" + zeros + "\n" + zeros + "\n" + zeros + "   00 07 00 00 00");
+}
+
+// Where the system clock must be made finer for the polls, it is made so for
+// each exchange only: every wait falls inside the exchange's one span.
+TEST_F(ExchangeTest, EachExchangeWaitsInsideOneSpanOfFineWaits) {
+  const std::vector<std::pair<const char*, std::function<void()>>> exchanges = {
+      {"read", [&] { ReadExchange(link, blocks, display, sleeper); }},
+      {"write", [&] { WriteExchange(link, blocks, display, sleeper); }},
+      {"save", [&] { SaveFlashExchange(link, display, sleeper); }},
+  };
+  for (const auto& [name, exchange] : exchanges) {
+    SCOPED_TRACE(name);
+    const int spans = sleeper.spans;
+    const int sleeps = sleeper.sleeps;
+    exchange();
+    EXPECT_EQ(sleeper.spans, spans + 1);
+    EXPECT_EQ(sleeper.openSpans, 0);
+    EXPECT_GT(sleeper.sleeps, sleeps);
+    EXPECT_EQ(sleeper.sleepsOutsideSpans, 0);
+  }
 }
 
 TEST_F(ExchangeTest, StaleBytesArePurgedAndCounted) {

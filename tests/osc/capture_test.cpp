@@ -305,6 +305,10 @@ TEST_F(CaptureTest, SilentDeviceLeavesOnlyTheTimeOutMark) {
   EXPECT_EQ(display.clipboardHistory, std::vector<std::string>{"earlier clipboard"});
   EXPECT_EQ(display.Text(ctl::kDumpDisplay), "");
   EXPECT_EQ(sleeper.sleeps, 525);
+  // Every wait inside the capture's one span of fine waits, closed at its end.
+  EXPECT_EQ(sleeper.spans, 1);
+  EXPECT_EQ(sleeper.openSpans, 0);
+  EXPECT_EQ(sleeper.sleepsOutsideSpans, 0);
   EXPECT_EQ(link.SentCount, 1);
   EXPECT_EQ(link.ReceivedCount, 0);
 }

@@ -10,15 +10,25 @@
 
 namespace qv::test {
 
-// A sleeper that only adds up the time it was asked to sleep.
+// A sleeper that only adds up the time it was asked to sleep, and the spans
+// of fine waits it was asked for.
 class CountingSleeper : public Sleeper {
  public:
   void SleepMs(int milliseconds) override {
     ++sleeps;
     elapsedMs += milliseconds;
+    if (openSpans == 0) ++sleepsOutsideSpans;
   }
+  void BeginFineWaits() override {
+    ++spans;
+    ++openSpans;
+  }
+  void EndFineWaits() override { --openSpans; }
   int sleeps = 0;
   long long elapsedMs = 0;
+  int spans = 0;
+  int openSpans = 0;
+  int sleepsOutsideSpans = 0;
 };
 
 // A port whose input is scripted against the counting sleeper's clock: each

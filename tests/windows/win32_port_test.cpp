@@ -170,6 +170,25 @@ TEST_F(Win32PortOnDevice, PurgeDiscardsWhatIsWaitingAndCountsIt) {
   AskAndWaitFor('R', 57);
 }
 
+// A read takes everything queued at once; what the driver queues meanwhile
+// is counted behind it and handed out after it, in order.
+TEST_F(Win32PortOnDevice, BytesQueuedBehindTheTakenOnesFollowThem) {
+  AskAndWaitFor('R', 57);
+  std::uint8_t first[57] = {};
+  ASSERT_EQ(port_->ReadBytes(first, 1), 1);
+  const std::uint8_t command = 'R';
+  ASSERT_EQ(port_->WriteBytes(&command, 1), 1);
+  for (int i = 0; i < 10000 && port_->BytesWaiting() < 56 + 57; ++i) Sleep(1);
+  ASSERT_EQ(port_->BytesWaiting(), 56 + 57);
+
+  ASSERT_EQ(port_->ReadBytes(first + 1, 56), 56);
+  std::uint8_t second[57] = {};
+  for (std::uint8_t& byte : second) ASSERT_EQ(port_->ReadBytes(&byte, 1), 1);
+  EXPECT_EQ(port_->BytesWaiting(), 0);
+  // The four blocks are the same both times; the record after them may not be.
+  EXPECT_EQ(std::memcmp(first, second, 52), 0);
+}
+
 TEST_F(Win32PortOnDevice, WritesReportWhatWentOut) {
   // A "T" with its four blocks: the device takes the 53 bytes and answers.
   std::uint8_t message[53] = {'T'};
