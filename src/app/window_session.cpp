@@ -1,6 +1,8 @@
 #include "app/window_session.h"
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "ui/controls.h"
 #include "ui/display.h"
@@ -22,16 +24,23 @@ class WindowSession::PacedDisplay : public Display {
   PacedDisplay(WindowSession& session, Display& window) : session_(session), window_(window) {}
 
   void SetText(int control, const std::string& text) override {
-    window_.SetText(control, text);
+    if (session_.busyDepth_ == 0) {
+      window_.SetText(control, text);
+      return;
+    }
+    heldTexts_[control] = text;
     session_.TextShown();
   }
   void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override {
+    ShowHeldTexts();
     window_.ShowMessage(title, text, icon);
   }
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override {
+    ShowHeldTexts();
     return window_.AskOpenFileName(title, filters);
   }
   std::string AskSaveFileName(const std::string& title, const std::string& filters) override {
+    ShowHeldTexts();
     return window_.AskSaveFileName(title, filters);
   }
   void SetClipboard(const std::string& text) override { window_.SetClipboard(text); }
@@ -47,9 +56,16 @@ class WindowSession::PacedDisplay : public Display {
   void SetBusy(bool busy) override { session_.SetBusy(busy); }
   bool StopRequested() override { return session_.StopRequested(); }
 
+  // Hands the window each control's latest text set while busy.
+  void ShowHeldTexts() {
+    for (const auto& [control, text] : heldTexts_) window_.SetText(control, text);
+    heldTexts_.clear();
+  }
+
  private:
   WindowSession& session_;
   Display& window_;
+  std::map<int, std::string> heldTexts_;
 };
 
 WindowSession::WindowSession(Display& window, EventSource& source, MillisecondClock clock)
@@ -147,6 +163,7 @@ void WindowSession::SetBusy(bool busy) {
     source_.PaintPending();
   } else {
     if (busyDepth_ == 0 || --busyDepth_ > 0) return;
+    display_->ShowHeldTexts();
     source_.SetBusyLook(false);
   }
 }
@@ -156,6 +173,7 @@ void WindowSession::TextShown() {
   const std::int64_t now = clock_();
   if (now - lastRepaint_ < kRepaintIntervalMs) return;
   lastRepaint_ = now;
+  display_->ShowHeldTexts();
   source_.PaintPending();
 }
 

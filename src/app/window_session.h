@@ -42,7 +42,10 @@ std::int64_t SteadyMilliseconds();
 // - After "Exit" or the close box the program ends: the events still waiting
 //   are dropped.
 // - While busy (Display::SetBusy) the window shows it; texts set meanwhile
-//   are painted at most every kRepaintIntervalMs, without taking input; the
+//   reach the window at most every kRepaintIntervalMs, each control's latest
+//   one (a capture sets two texts per line, and a native control's new text
+//   costs tens of microseconds), and are painted then, without taking input;
+//   they are all there when the action ends or shows a box or dialog; the
 //   input is looked at when the action asks whether to stop, at most every
 //   kInputIntervalMs (the first time at once).
 class WindowSession : private WindowEvents {

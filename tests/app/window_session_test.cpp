@@ -184,12 +184,18 @@ TEST_F(WindowSessionTest, BusyPacesRepaintsAndInputByTheClock) {
   now += WindowSession::kRepaintIntervalMs - 1;
   display.SetText(ctl::kDumpDisplay, "1");
   EXPECT_EQ(window.paints, 1);
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "");  // held until the repaint
   now += 1;
   display.SetText(ctl::kDumpDisplay, "2");
   EXPECT_EQ(window.paints, 2);
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "2");  // the latest text, with the repaint
   display.SetText(ctl::kDumpDisplay, "3");
   EXPECT_EQ(window.paints, 2);
-  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "3");  // every text reaches the window
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "2");
+  // A box or dialog comes after every text set before it.
+  display.ShowMessage("", "box", MessageIcon::None);
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "3");
+  display.SetText(ctl::kDumpDisplay, "4");
 
   EXPECT_FALSE(display.StopRequested());
   EXPECT_EQ(window.inputLooks, 1);  // the first time at once
@@ -204,14 +210,17 @@ TEST_F(WindowSessionTest, BusyPacesRepaintsAndInputByTheClock) {
   display.SetBusy(true);
   display.SetBusy(false);
   EXPECT_TRUE(window.busyLook);
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "3");
   display.SetBusy(false);
   EXPECT_FALSE(window.busyLook);
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "4");  // every text is there when the action ends
   display.SetBusy(false);  // one end too many changes nothing
   EXPECT_FALSE(window.busyLook);
 
   now += 1000;
   display.SetText(ctl::kDumpDisplay, "idle");
-  EXPECT_EQ(window.paints, 2);  // not busy: the window paints in its own time
+  EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "idle");  // not busy: at once
+  EXPECT_EQ(window.paints, 2);  // and the window paints in its own time
 }
 
 // What arrives while the window paints (a close request from outside, not the
