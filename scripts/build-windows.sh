@@ -84,9 +84,22 @@ done
 # 256 px stays PNG inside the .ico (-r), as Windows expects; the others are bitmaps.
 icotool -c -o "$stage/du-vozizir.ico" "${pngs[@]:0:${#sizes[@]}}" -r "$stage/icon-256.png"
 
+# One ProductCode per version, made from it (a name-based UUID, as RFC 4122's
+# version 5): a rebuild of the same version is the same product to Windows
+# Installer, not a second one over the same files; a new version is a new
+# product, which replaces the old one through the UpgradeCode.
+name_uuid() {
+  local h
+  h=$(printf '%s' "$1" | sha1sum | cut -c1-32)
+  h=${h:0:12}5${h:13:3}$(printf '%x' $(( (0x${h:16:1} & 0x3) | 0x8 )))${h:17:15}
+  echo "${h:0:8}-${h:8:4}-${h:12:4}-${h:16:4}-${h:20:12}" | tr a-f A-F
+}
+upgrade_code=$(sed -n 's/.*UpgradeCode="\([^"]*\)".*/\1/p' "$root/packaging/windows/du-vozizir.wxs")
+product_code=$(name_uuid "$upgrade_code du-vozizir $version x64")
+
 msi=$dist/du-vozizir-$version-x64.msi
 # wixl finds the files named in the .wxs in the folder it runs in.
-(cd "$stage" && wixl -a x64 -D Version="$version" -D IconFile=du-vozizir.ico \
+(cd "$stage" && wixl -a x64 -D Version="$version" -D ProductCode="$product_code" -D IconFile=du-vozizir.ico \
   -o "$msi" "$root/packaging/windows/du-vozizir.wxs")
 say "$msi ($(stat -c %s "$msi") bytes)"
 
