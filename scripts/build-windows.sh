@@ -84,8 +84,8 @@ done
 # 256 px stays PNG inside the .ico (-r), as Windows expects; the others are bitmaps.
 icotool -c -o "$stage/du-vozizir.ico" "${pngs[@]:0:${#sizes[@]}}" -r "$stage/icon-256.png"
 
-# One ProductCode per version, made from it (a name-based UUID, as RFC 4122's
-# version 5): a rebuild of the same version is the same product to Windows
+# One ProductCode per version: a SHA-1 of the UpgradeCode and the version,
+# laid out as a name-based (version 5) UUID. A rebuild of the same version is the same product to Windows
 # Installer, not a second one over the same files; a new version is a new
 # product, which replaces the old one through the UpgradeCode.
 name_uuid() {
