@@ -65,13 +65,18 @@ fuzz: deps
 # The Windows program and its tests, built here with MinGW-w64 and run under
 # Wine; each installs what it needs when missing and builds PCRE2 from
 # Debian's source. See "Windows" in the README.
-#   windows        dist/windows/du-vozizir.exe: one static GUI program
+#   windows        dist/windows/du-vozizir.exe: one static GUI program, with
+#                  qvctl.exe, a per-user installer (.msi) and a portable .zip
 #   test-windows   every plain test program and the window test under Wine
+#   test-installer the .msi installed, started and removed under Wine
 #   bench-windows  the exchange benchmark and a capture through the window under
 #                  Wine against the simulated device
-.PHONY: windows test-windows bench-windows
+.PHONY: windows test-windows test-installer bench-windows
 windows:
 	JOBS=$(JOBS) ./scripts/build-windows.sh
+
+test-installer:
+	JOBS=$(JOBS) ./scripts/test-installer.sh
 
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh

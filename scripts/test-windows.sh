@@ -45,13 +45,8 @@ say() { echo "test-windows: $*"; }
 # Xvfb: Wine 8 creates windows only on an X server (the window tests).
 "$root/scripts/install-packages.sh" cmake make g++ googletest g++-mingw-w64-x86-64 wine64 xvfb
 
-wine=""
-for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
-  if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
-done
-[ -n "$wine" ] || { say "no Wine loader found"; exit 1; }
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+. "$root/scripts/wine-session.sh"
+find_wine
 
 # --- Builds -------------------------------------------------------------------
 # The simulated device, for this machine. Nothing of the window is needed.
@@ -66,30 +61,10 @@ JOBS=$jobs "$root/scripts/fetch-pcre2.sh" "$out/pcre2"
 (cd "$root" && cmake --preset windows -B "$out/cross" -DQV_MINGW_DEPS="$out/pcre2/install") >/dev/null
 cmake --build "$out/cross" -j "$jobs"
 
-# --- X server for the window tests -------------------------------------------
-# Wine 8 creates windows only on an X server. The window tests get a private
-# headless one (Xvfb) on a free display, big enough for the window at 144 DPI;
-# it is started before Wine's own processes, which keep the display they
-# started with, and stopped on exit.
-xvfb_pid=""
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$out/xvfb.txt" 2>&1 </dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { say "could not start Xvfb"; cat "$out/xvfb.txt" >&2; exit 1; }
-
-# --- Wine prefix ----------------------------------------------------------------
-export WINEPREFIX=$out/wine-prefix
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No Mono or Gecko installer dialogs; and no mount manager, which would map
-# COM1 to /dev/ttyS0 (and so on) every time Wine starts.
-export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
-dosdevices=$WINEPREFIX/dosdevices
+# --- X server and Wine prefix -----------------------------------------------------
+# The window tests need an X server (Xvfb).
+start_xvfb "$out/xvfb.txt"
+dosdevices=$out/wine-prefix/dosdevices
 
 # A server of our own, kept apart from our output and stopped on exit.
 qvsim_pids=()
@@ -103,17 +78,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "creating the Wine prefix $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i </dev/null >/dev/null 2>&1
-  "$wineserver" -w
-fi
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true
-# Wine's own service processes start with the first program and outlive it,
-# holding on to its output: ctest would wait for that output to end until its
-# time-out. Start them here, with nothing of ours to hold.
-"$wine" wineboot </dev/null >/dev/null 2>&1
+start_wine_prefix "$out/wine-prefix"
 
 # Only the links made below may stand for serial or parallel ports.
 find "$dosdevices" -maxdepth 1 \( -iname 'com*' -o -iname 'lpt*' \) -exec rm -f {} +
