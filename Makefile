@@ -69,8 +69,9 @@ fuzz: deps
 #                  qvctl.exe, a per-user installer (.msi) and a portable .zip
 #   test-windows   every plain test program and the window test under Wine
 #   test-installer the .msi installed, started and removed under Wine
-#   bench-windows  the exchange benchmark and a capture through the window under
-#                  Wine against the simulated device
+#   bench-windows  under Wine against the simulated device: the exchanges with the
+#                  program's sleeper and a coarse one, a capture through the port
+#                  and one through the window
 .PHONY: windows test-windows test-installer bench-windows
 windows:
 	JOBS=$(JOBS) ./scripts/build-windows.sh
