@@ -38,31 +38,10 @@ HRESULT Answer(const std::wstring& text, BSTR* out) {
 // The system's object for the control, passed through but for the name, the
 // value and the state of the control itself (its parts, such as a combo
 // box's list, stay the system's).
-class ControlAccessible : public IAccessible {
+class ControlAccessible : public CountedAccessible {
  public:
   ControlAccessible(HWND control, IAccessible* standard, AccessibleFacts facts)
       : control_(control), standard_(standard), facts_(std::move(facts)) {}
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
-        IsEqualIID(id, kIAccessibleId)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   // IDispatch
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -159,12 +138,11 @@ class ControlAccessible : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  virtual ~ControlAccessible() { standard_->Release(); }
+  ~ControlAccessible() override { standard_->Release(); }
 
   // A button's name follows its caption as the program changes it.
   std::wstring NameOrText() const { return facts_.name.empty() ? TextOf(control_) : facts_.name; }
 
-  LONG refs_ = 1;
   HWND control_;
   IAccessible* standard_;
   AccessibleFacts facts_;

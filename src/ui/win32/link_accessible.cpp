@@ -9,31 +9,10 @@ namespace {
 
 // The link as one accessible object without children. Whatever is not a
 // link's is answered as absent.
-class LinkAccessible : public IAccessible {
+class LinkAccessible : public CountedAccessible {
  public:
   LinkAccessible(HWND link, HWND notify, UINT activate)
       : link_(link), notify_(notify), activate_(activate) {}
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
-        IsEqualIID(id, kIAccessibleId)) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   // IDispatch: not offered; clients use the IAccessible methods.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -140,7 +119,7 @@ class LinkAccessible : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  virtual ~LinkAccessible() = default;
+  ~LinkAccessible() override = default;
 
   static bool IsSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
@@ -163,7 +142,6 @@ class LinkAccessible : public IAccessible {
     return S_OK;
   }
 
-  LONG refs_ = 1;
   HWND link_;
   HWND notify_;
   UINT activate_;
