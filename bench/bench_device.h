@@ -19,9 +19,15 @@ class BenchDevice {
   virtual std::string Where() const = 0;
 };
 
-// A device that answers at once (`paced` false), or one that paces its
-// answers at 19200 baud; nullptr, with the reason on stderr, when none is to
-// be had.
-std::unique_ptr<BenchDevice> StartBenchDevice(bool paced);
+// How the device's answers reach the port.
+enum class Line {
+  kUnpaced,     // at once
+  kPaced,       // at 19200 baud
+  kUsbAdapter,  // at once, but through a USB-serial adapter's 16 ms timer
+};
+
+// The device on such a line; nullptr, with the reason on stderr, when none is
+// to be had.
+std::unique_ptr<BenchDevice> StartBenchDevice(Line line);
 
 }  // namespace qv::bench

@@ -24,9 +24,10 @@ class PtyBenchDevice : public BenchDevice {
 
 }  // namespace
 
-std::unique_ptr<BenchDevice> StartBenchDevice(bool paced) {
+std::unique_ptr<BenchDevice> StartBenchDevice(Line line) {
   sim::PtyOptions options;
-  options.lineTime = paced;
+  options.lineTime = line == Line::kPaced;
+  options.usbAdapter = line == Line::kUsbAdapter;
   auto device = std::make_unique<PtyBenchDevice>(options);
   if (!device->Start()) {
     std::fprintf(stderr, "no pseudo-terminal\n");

@@ -24,8 +24,10 @@ class ComBenchDevice : public BenchDevice {
 
 }  // namespace
 
-std::unique_ptr<BenchDevice> StartBenchDevice(bool paced) {
-  const char* variable = paced ? "QV_BENCH_PACED_PORT" : "QV_BENCH_PORT";
+std::unique_ptr<BenchDevice> StartBenchDevice(Line line) {
+  const char* variable = line == Line::kPaced       ? "QV_BENCH_PACED_PORT"
+                         : line == Line::kUsbAdapter ? "QV_BENCH_USB_PORT"
+                                                     : "QV_BENCH_PORT";
   const char* name = std::getenv(variable);
   if (name == nullptr || *name == '\0') {
     std::fprintf(stderr, "%s names no port: run scripts/test-windows.sh --bench\n", variable);

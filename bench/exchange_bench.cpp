@@ -2,7 +2,9 @@
 // pseudo-terminal, or under Wine on a COM port) and prints each median next
 // to its nominal floor: the fixed pauses plus the empty polls that end the
 // exchange, counted at exactly the time they ask for, plus the line time at
-// 19200 baud when the simulated line is paced. Each exchange runs twice: with
+// 19200 baud when the simulated line is paced (a line through a USB-serial
+// adapter has the unpaced floor: its rows show what the adapter adds). Each
+// exchange runs twice: with
 // the program's own sleeper, and with one that rounds every wait up to the
 // 15.625 ms tick of a stock Windows clock, which shows what the own sleeper
 // avoids there.
@@ -114,8 +116,21 @@ void PrintRow(const char* name, double floor, double own, double coarse) {
               own / floor, coarse, coarse / floor);
 }
 
-void Run(bool paced, Sleepers& sleepers) {
-  std::unique_ptr<qv::bench::BenchDevice> device = qv::bench::StartBenchDevice(paced);
+const char* LineName(qv::bench::Line line) {
+  switch (line) {
+    case qv::bench::Line::kPaced:
+      return "paced 19200-baud";
+    case qv::bench::Line::kUsbAdapter:
+      return "USB adapter (16 ms timer)";
+    case qv::bench::Line::kUnpaced:
+      break;
+  }
+  return "unpaced";
+}
+
+void Run(qv::bench::Line line, Sleepers& sleepers) {
+  const bool paced = line == qv::bench::Line::kPaced;
+  std::unique_ptr<qv::bench::BenchDevice> device = qv::bench::StartBenchDevice(line);
   if (!device) return;
   qv::LinkState link;
   link.DevicePort = device->Open();
@@ -138,7 +153,7 @@ void Run(bool paced, Sleepers& sleepers) {
   // "T": one pause of 10 ms, then the same 52 empty polls.
   const double writeFloor = std::max(10.0, qv::kRecordBytes * byteMs) + 52 * 1.0;
 
-  std::printf("%s line (%s):\n", paced ? "paced 19200-baud" : "unpaced", device->Where().c_str());
+  std::printf("%s line (%s):\n", LineName(line), device->Where().c_str());
   const auto both = [&](const char* name, double floor, auto exchange) {
     const double own = MedianMs(sleepers.ownRuns, [&] { exchange(sleepers.own); });
     const double coarse = MedianMs(sleepers.coarseRuns, [&] { exchange(sleepers.coarse); });
@@ -187,8 +202,9 @@ int main(int argc, char** argv) {
   sleepers.ownRuns = runs;
   sleepers.coarseRuns = std::max(3, runs / 4);
   PrintWaits(sleepers);
-  Run(false, sleepers);
-  Run(true, sleepers);
+  Run(qv::bench::Line::kUnpaced, sleepers);
+  Run(qv::bench::Line::kPaced, sleepers);
+  Run(qv::bench::Line::kUsbAdapter, sleepers);
   CaptureRow();
   std::fflush(stdout);
   return 0;

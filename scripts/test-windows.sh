@@ -35,6 +35,7 @@ device_com=7
 silent_com=8
 paced_com=9
 osc_com=10
+usb_com=11
 # Longest time the benchmark, and each test program that sets no limit of
 # its own, may run under Wine.
 program_timeout=300
@@ -125,6 +126,8 @@ say "COM$device_com -> $(readlink "$dosdevices/com$device_com") (simulated devic
 if [ "$mode" = bench ]; then
   serve $paced_com --line-time
   say "COM$paced_com -> $(readlink "$dosdevices/com$paced_com") (simulated device, paced)"
+  serve $usb_com --usb-adapter
+  say "COM$usb_com -> $(readlink "$dosdevices/com$usb_com") (simulated device, USB adapter)"
   # A 4 MiB oscillogram 6 (six sections of sample lines), captured once
   # through the port alone by the exchange benchmark and once through the window.
   oscillogram=$out/bench-oscillogram-6.txt
@@ -135,7 +138,8 @@ if [ "$mode" = bench ]; then
       print "End_Oscillog" } }' >"$oscillogram"
   serve $osc_com --osc-file 6 "$oscillogram"
   say "COM$osc_com -> $(readlink "$dosdevices/com$osc_com") (simulated device, $(stat -c %s "$oscillogram") bytes of oscillogram 6)"
-  QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com QV_BENCH_OSC_PORT=COM$osc_com \
+  QV_BENCH_PORT=COM$device_com QV_BENCH_PACED_PORT=COM$paced_com QV_BENCH_USB_PORT=COM$usb_com \
+    QV_BENCH_OSC_PORT=COM$osc_com \
     timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
   QV_BENCH_OSC_PORT=COM$osc_com \
     timeout "$program_timeout" "$wine" "$out/cross/bench/osc_window_bench.exe" </dev/null

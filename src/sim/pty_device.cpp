@@ -23,6 +23,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLineTimePerByte = std::chrono::microseconds(521);
 // With line pacing, bytes go out in groups this large.
 constexpr size_t kLineChunk = 8;
+// A USB-serial adapter's latency timer, its buffer, and the delay of a USB
+// frame carrying what it releases.
+constexpr auto kAdapterTick = std::chrono::milliseconds(16);
+constexpr size_t kAdapterBuffer = 4096;
+constexpr int kFrameDelayMinUs = 1000;
+constexpr int kFrameDelayMaxUs = 2000;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -225,6 +231,7 @@ bool PtyDevice::OpenLine() {
   }
   master_ = master;
   slave_ = slave;
+  tickOrigin_ = Clock::now();
   std::lock_guard lock(pathMutex_);
   path_ = name;
   return true;
@@ -289,14 +296,12 @@ bool PtyDevice::ServeLine() {
       return true;
     }
     AnswerQuietQuestion();
-    const bool waiting = !queue_.empty() && Clock::now() < resumeAt_;
-    const bool sending = !queue_.empty() && !waiting;
+    const auto now = Clock::now();
     pollfd fds[2] = {
-        {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0},
+        {master_, PollEvents(now), 0},
         {wakeRead_, POLLIN, 0},
     };
-    const int checkIn = static_cast<int>(kExclusiveCheckEvery.count());
-    const int r = poll(fds, 2, waiting ? std::min(MsUntil(resumeAt_), checkIn) : checkIn);
+    const int r = poll(fds, 2, PollTimeoutMs(now, static_cast<int>(kExclusiveCheckEvery.count())));
     if (r < 0 && errno != EINTR) return false;
     ForgetExclusiveOfClosedHosts();
     if (r > 0 && fds[1].revents != 0) {
@@ -310,12 +315,30 @@ bool PtyDevice::ServeLine() {
       pollfd wake{wakeRead_, POLLIN, 0};
       poll(&wake, 1, 10);
     }
-    if (!Pump()) {
+    if (!Release() || !Pump()) {
       CloseLine();
       return true;
     }
   }
   return false;
+}
+
+// Room on the line is wanted when bytes may go to the host now.
+short PtyDevice::PollEvents(Clock::time_point now) const {
+  const bool due = options_.usbAdapter ? !held_.empty() && now >= releaseAt_
+                                       : !queue_.empty() && now >= resumeAt_;
+  return static_cast<short>(POLLIN | (due ? POLLOUT : 0));
+}
+
+// Until the next thing due: the end of a pause or line time, an adapter's
+// release, or at once while an answer can still fill the adapter.
+int PtyDevice::PollTimeoutMs(Clock::time_point now, int longest) const {
+  int timeout = longest;
+  if (!queue_.empty() && now < resumeAt_) timeout = std::min(timeout, MsUntil(resumeAt_));
+  if (!options_.usbAdapter) return timeout;
+  if (!queue_.empty() && now >= resumeAt_ && held_.size() < kAdapterBuffer) return 0;
+  if (!held_.empty() && now < releaseAt_) timeout = std::min(timeout, MsUntil(releaseAt_));
+  return timeout;
 }
 
 // A real port forgets its exclusive flag when the last user closes it. Ours
@@ -358,6 +381,7 @@ std::optional<Clock::time_point> PtyDevice::QuietUntil() {
   // poll() also lands what the terminal layer is still passing on.
   pollfd in{master_, POLLIN, 0};
   if (poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0) return std::nullopt;
+  if (!held_.empty()) return std::nullopt;  // on its way: within the adapter's timer
   if (queue_.empty()) return Clock::time_point::max();
   if (pausing_ && Clock::now() < resumeAt_) return resumeAt_;
   return std::nullopt;
@@ -423,12 +447,16 @@ bool PtyDevice::SendSome(Outgoing& o, Clock::time_point now) {
   if (a.hangUpAfter >= 0) end = std::min(end, static_cast<size_t>(a.hangUpAfter));
   if (options_.lineTime) end = std::min(end, o.pos + kLineChunk);
   ssize_t n;
-  do {
-    n = write(master_, bytes.data() + o.pos, end - o.pos);
-  } while (n < 0 && errno == EINTR);
+  if (options_.usbAdapter) {
+    n = static_cast<ssize_t>(Hold(bytes.data() + o.pos, end - o.pos, now));
+  } else {
+    do {
+      n = write(master_, bytes.data() + o.pos, end - o.pos);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) bytesSent_ += n;
+  }
   if (n <= 0) return false;
   o.pos += static_cast<size_t>(n);
-  bytesSent_ += n;
   if (options_.lineTime) {
     lineDue_ = std::max(lineDue_, now) + kLineTimePerByte * n;
     resumeAt_ = lineDue_;
@@ -442,15 +470,55 @@ void PtyDevice::Answered() {
   if (options_.hangUpAfterAnswers > 0 && ++answersOnLine_ >= options_.hangUpAfterAnswers) {
     hangUpWanted_ = true;
   }
+  if (!held_.empty()) {
+    ++heldAnswers_;  // gone out once the adapter releases it
+    return;
+  }
   std::lock_guard lock(waitMutex_);
   --pendingAnswers_;
   progress_.notify_all();
+}
+
+// Into the adapter, as much as its buffer takes. The first byte it holds
+// leaves at the timer's next tick, one USB frame's delay later.
+size_t PtyDevice::Hold(const std::uint8_t* bytes, size_t count, Clock::time_point now) {
+  const size_t n = std::min(count, kAdapterBuffer - std::min(kAdapterBuffer, held_.size()));
+  if (n == 0) return 0;
+  if (held_.empty()) {
+    const auto ticks = (now - tickOrigin_) / kAdapterTick + 1;
+    std::uniform_int_distribution<int> delayUs(kFrameDelayMinUs, kFrameDelayMaxUs);
+    releaseAt_ = tickOrigin_ + kAdapterTick * ticks + std::chrono::microseconds(delayUs(frameDelays_));
+  }
+  held_.insert(held_.end(), bytes, bytes + n);
+  return n;
+}
+
+// Passes what the adapter holds to the host once it is due (what the host's
+// side cannot take now waits for room); false on a line that is gone.
+bool PtyDevice::Release() {
+  if (held_.empty() || Clock::now() < releaseAt_) return true;
+  ssize_t n;
+  do {
+    n = write(master_, held_.data(), held_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+  held_.erase(held_.begin(), held_.begin() + n);
+  bytesSent_ += n;
+  if (!held_.empty() || heldAnswers_ == 0) return true;
+  std::lock_guard lock(waitMutex_);
+  pendingAnswers_ -= heldAnswers_;
+  heldAnswers_ = 0;
+  progress_.notify_all();
+  return true;
 }
 
 // Ends the current line. The host first gets the chance to take what already
 // went out, since a hang-up throws away what it has not read.
 void PtyDevice::CloseLine() {
   const auto deadline = Clock::now() + std::chrono::milliseconds(options_.hangUpDrainLimitMs);
+  // What an adapter held before the hang-up had left the device: it arrives.
+  releaseAt_ = {};
+  Release();
   pollfd wake{wakeRead_, POLLIN, 0};
   // The pseudo-terminal passes bytes on asynchronously: let them land first.
   poll(&wake, 1, 10);
@@ -469,6 +537,8 @@ void PtyDevice::CloseLine() {
   close(slave_);
   master_ = slave_ = -1;
   queue_.clear();
+  held_.clear();
+  heldAnswers_ = 0;
   resumeAt_ = lineDue_ = {};
   pausing_ = false;
   hangUpWanted_ = false;

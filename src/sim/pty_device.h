@@ -14,7 +14,10 @@
 // The line is raw on the device side from the start: no byte is translated or
 // echoed in either direction (CR, LF, 0x03, 0x11, 0x13, 0x00, 0xFF all pass).
 // Answers go out as fast as the pseudo-terminal takes them, unless lineTime
-// paces them like the real 19200-baud line.
+// paces them like the real 19200-baud line. With usbAdapter they reach the
+// host the way a USB-serial adapter passes them on: held back and released in
+// chunks when its 16 ms latency timer runs out, each chunk 1-2 ms late for its
+// USB frame.
 //
 // A hang-up (the engine's hangUpAfter fault, HangUp(), or hangUpAfterAnswers)
 // closes the device side: the port then reads as hung up. By default that is
@@ -35,6 +38,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +51,8 @@ struct PtyOptions {
   EngineOptions engine{};
   // Pace answers like a 19200-baud line (about 0.52 ms a byte).
   bool lineTime = false;
+  // Deliver like a USB-serial adapter: in chunks every 16 ms, 1-2 ms late.
+  bool usbAdapter = false;
   // Longest wait, before a hang-up, for the host to take the bytes already sent.
   int hangUpDrainLimitMs = 2000;
   // A symbolic link kept pointing at the current port ("" for none). Only a
@@ -98,7 +104,8 @@ class PtyDevice {
 
   // For a host's test sleeper, so that it counts an empty poll only while the
   // device is truly silent: waits until the serving thread has taken in every
-  // byte the host wrote and sent every byte that may go out now. Returns when
+  // byte the host wrote and sent every byte that may go out now (bytes a USB
+  // adapter holds back go out within its timer: not quiet). Returns when
   // nothing goes out before: now when the host has bytes to read, the end of
   // a pause or delay the device is in, or never (time_point::max) when it has
   // nothing to send or is hung up or stopped. std::nullopt after `timeoutMs`
@@ -130,6 +137,10 @@ class PtyDevice {
   bool Pump();
   bool SendSome(Outgoing& o, Clock::time_point now);
   void Answered();
+  size_t Hold(const std::uint8_t* bytes, size_t count, Clock::time_point now);
+  bool Release();
+  short PollEvents(Clock::time_point now) const;
+  int PollTimeoutMs(Clock::time_point now, int longest) const;
   void CloseLine();
   bool WaitAway(int ms);
   void DrainWake();
@@ -160,6 +171,13 @@ class PtyDevice {
   bool pausing_ = false;          // resumeAt_ is a pause or delay of the answer, not line time
   Clock::time_point lineDue_{};   // with line pacing: when the line is free again
   int answersOnLine_ = 0;         // answers sent in full on the current line
+  // With usbAdapter: what the adapter holds back, when it goes to the host,
+  // how many answers end in it, and the adapter's timer and USB frame delays.
+  std::vector<std::uint8_t> held_;
+  Clock::time_point releaseAt_{};
+  int heldAnswers_ = 0;
+  Clock::time_point tickOrigin_{};
+  std::minstd_rand frameDelays_{19};
   Clock::time_point nextExclusiveCheck_{};
   std::vector<std::uint8_t> input_;
 

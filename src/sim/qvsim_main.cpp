@@ -4,7 +4,7 @@
 // SIGUSR1 unplugs the device: the line hangs up, and with --come-back it
 // returns on a new pseudo-terminal, the --link following it.
 //
-//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time]
+//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]
 //         [--hang-up-after K] [--come-back MS] [--quiet] | --help | --version
 
 #include <signal.h>
@@ -25,11 +25,13 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time]\n"
+    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]\n"
     "             [--hang-up-after K] [--come-back MS] [--quiet]\n"
     "  --link PATH        also make PATH a symbolic link to the port (removed on exit)\n"
     "  --osc-file N FILE  answer oscillogram N (1..6) with the bytes of FILE\n"
     "  --line-time        send at the pace of a 19200-baud line\n"
+    "  --usb-adapter      deliver as a USB-serial adapter does: in chunks every\n"
+    "                     16 ms, each 1-2 ms late\n"
     "  --hang-up-after K  hang up the line after every K answers\n"
     "  --come-back MS     after a hang-up (also SIGUSR1), come back on a new port\n"
     "                     after MS milliseconds; the link is gone meanwhile\n"
@@ -41,6 +43,7 @@ struct Arguments {
   std::string link;
   std::vector<std::pair<int, std::string>> oscFiles;
   bool lineTime = false;
+  bool usbAdapter = false;
   bool quiet = false;
   int hangUpAfter = 0;
   int comeBackMs = -1;
@@ -72,6 +75,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
       if (!ParseCount(argv[++i], 0, args.comeBackMs)) return false;
     } else if (a == "--line-time") {
       args.lineTime = true;
+    } else if (a == "--usb-adapter") {
+      args.usbAdapter = true;
     } else if (a == "--quiet") {
       args.quiet = true;
     } else {
@@ -131,6 +136,7 @@ sigset_t BlockStopSignals() {
 qv::sim::PtyOptions DeviceOptions(const Arguments& args) {
   qv::sim::PtyOptions options;
   options.lineTime = args.lineTime;
+  options.usbAdapter = args.usbAdapter;
   options.link = args.link;
   options.hangUpAfterAnswers = args.hangUpAfter;
   options.comeBackAfterMs = args.comeBackMs;

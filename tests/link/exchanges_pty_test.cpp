@@ -19,7 +19,9 @@ BlockTexts TextsOf(const sim::Blocks& all) {
   return texts;
 }
 
-class PtyExchangeTest : public ::testing::Test {
+// Each test runs with the device's answers straight on the line, and through
+// a USB-serial adapter that holds them back for its 16 ms timer.
+class PtyExchangeTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(device.Start());
@@ -37,7 +39,7 @@ class PtyExchangeTest : public ::testing::Test {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
-  sim::PtyDevice device;
+  sim::PtyDevice device{sim::PtyOptions{.usbAdapter = GetParam()}};
   LinkState link;
   RecordingDisplay display;
   test::QuietSleeper sleeper{{&device}};
@@ -45,7 +47,7 @@ class PtyExchangeTest : public ::testing::Test {
                     "26440000000000000000000000", "30440000000000000000000000"};
 };
 
-TEST_F(PtyExchangeTest, ReadWriteReadBackAndSaveToFlash) {
+TEST_P(PtyExchangeTest, ReadWriteReadBackAndSaveToFlash) {
   ReadExchange(link, blocks, display, sleeper);
   EXPECT_EQ(blocks, TextsOf(sim::DefaultBlocks()));
   EXPECT_EQ(link.ReplyText, "01 FD 64 32 14");
@@ -65,7 +67,7 @@ TEST_F(PtyExchangeTest, ReadWriteReadBackAndSaveToFlash) {
   EXPECT_EQ(device.engine().FlashedBlocks(), device.engine().GetBlocks());
 }
 
-TEST_F(PtyExchangeTest, MisbehavingDevice) {
+TEST_P(PtyExchangeTest, MisbehavingDevice) {
   struct Case {
     const char* name;
     sim::Faults faults;
@@ -99,7 +101,7 @@ TEST_F(PtyExchangeTest, MisbehavingDevice) {
   }
 }
 
-TEST_F(PtyExchangeTest, ExtraBytesArePurgedBeforeTheNextCommand) {
+TEST_P(PtyExchangeTest, ExtraBytesArePurgedBeforeTheNextCommand) {
   sim::Faults extra;
   extra.extra = {0xE1, 0xE2, 0xE3};
   device.engine().SetNextFaults(extra);
@@ -111,7 +113,7 @@ TEST_F(PtyExchangeTest, ExtraBytesArePurgedBeforeTheNextCommand) {
   EXPECT_EQ(link.ReceivedCount, 60);  // 3 purged + 57
 }
 
-TEST_F(PtyExchangeTest, HangUpInTheMiddleOfAnAnswer) {
+TEST_P(PtyExchangeTest, HangUpInTheMiddleOfAnAnswer) {
   sim::Faults hangUp;
   hangUp.hangUpAfter = 30;
   device.engine().SetNextFaults(hangUp);
@@ -123,6 +125,9 @@ TEST_F(PtyExchangeTest, HangUpInTheMiddleOfAnAnswer) {
   EXPECT_LT(seconds, 10.0);
   EXPECT_TRUE(device.engine().AcceptedWrites().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, PtyExchangeTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UsbAdapter" : "Direct"; });
 
 }  // namespace
 }  // namespace qv

@@ -29,7 +29,9 @@ sim::Bytes ToBytes(const std::string& text) {
   return sim::Bytes(text.begin(), text.end());
 }
 
-class CaptureSimTest : public ::testing::Test {
+// Each test runs with the device's answers straight on the line, and through
+// a USB-serial adapter that holds them back for its 16 ms timer.
+class CaptureSimTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(device.Start());
@@ -52,7 +54,7 @@ class CaptureSimTest : public ::testing::Test {
     ASSERT_EQ(link.DevicePort->BytesWaiting(), count);
   }
 
-  sim::PtyDevice device;
+  sim::PtyDevice device{sim::PtyOptions{.usbAdapter = GetParam()}};
   test::QuietSleeper sleeper{{&device}};
   LinkState link;
   RecordingDisplay display;
@@ -63,7 +65,7 @@ std::string Section(int k) {
   return "Correct " + std::to_string(k) + "\r\n  0   870   990\n  1   871   994\nEnd_Oscillog";
 }
 
-TEST_F(CaptureSimTest, CapturesOscillogramsOneAndThree) {
+TEST_P(CaptureSimTest, CapturesOscillogramsOneAndThree) {
   WriteWhole(folder / "qv_1(3).txt", "older");
   std::string three = "qv oscillogram 3\n";
   for (int k = 0; k < 3; ++k) three += Section(k) + "\n";
@@ -98,7 +100,7 @@ TEST_F(CaptureSimTest, CapturesOscillogramsOneAndThree) {
   EXPECT_TRUE(display.messages.empty());
 }
 
-TEST_F(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
+TEST_P(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
   constexpr char kSent[] = "Cor\0rect A \xFF\xC0\x80\n\0End_Oscillog\nCorrect B\nEnd_Oscillog\n";
   const std::string sent(kSent, sizeof kSent - 1);
   device.engine().SetOscillogram(2, ToBytes(sent));
@@ -112,7 +114,7 @@ TEST_F(CaptureSimTest, ZeroAndHighBytesDoNotHideALaterSection) {
   EXPECT_EQ(link.ReceivedCount, static_cast<int>(sent.size()));
 }
 
-TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineDropsIt) {
+TEST_P(CaptureSimTest, TimeOutInTheMiddleOfALineDropsIt) {
   device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Osc"));
   Capture(2);
 
@@ -125,7 +127,7 @@ TEST_F(CaptureSimTest, TimeOutInTheMiddleOfALineDropsIt) {
 // The user stops a device that sends at full speed and never ends: the
 // capture ends at the first question after the wish, and keeps exactly the
 // complete lines that had arrived.
-TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
+TEST_P(CaptureSimTest, StopEndsAStreamWithoutEnd) {
   const std::string line = "1234;5678;90\n";
   device.engine().SetOscillogram(2, ToBytes(line));
   sim::Faults endless;
@@ -161,7 +163,7 @@ TEST_F(CaptureSimTest, StopEndsAStreamWithoutEnd) {
 // A device that hangs up in the middle of an oscillogram: the capture ends
 // as soon as the port says so, not after the idle limit, with the complete
 // lines that arrived.
-TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
+TEST_P(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
   device.engine().SetOscillogram(2, ToBytes("Correct\n1;2\nEnd_Oscillog\nmore\nEnd\n"));
   sim::Faults hangUp;
   hangUp.hangUpAfter = 16;
@@ -176,7 +178,7 @@ TEST_F(CaptureSimTest, HangUpEndsTheCaptureAtOnceWithWhatArrived) {
   EXPECT_LT(sleeper.sleeps, 100);  // the idle limit would take 525
 }
 
-TEST_F(CaptureSimTest, SilentDevice) {
+TEST_P(CaptureSimTest, SilentDevice) {
   sim::Faults silent;
   silent.silent = true;
   device.engine().SetNextFaults(silent);
@@ -191,7 +193,7 @@ TEST_F(CaptureSimTest, SilentDevice) {
   EXPECT_EQ(link.ReceivedCount, 0);
 }
 
-TEST_F(CaptureSimTest, NothingIsSentWhenTheCaptureFileCannotBeCreated) {
+TEST_P(CaptureSimTest, NothingIsSentWhenTheCaptureFileCannotBeCreated) {
   WriteWhole(folder / "victim", "keep");
   ASSERT_EQ(::symlink((folder / "victim").c_str(), (folder / "qv_1.txt").c_str()), 0);
   Capture(1);
@@ -206,6 +208,9 @@ TEST_F(CaptureSimTest, NothingIsSentWhenTheCaptureFileCannotBeCreated) {
   EXPECT_EQ(link.SentCount, 0);
   EXPECT_EQ(device.engine().CommandCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, CaptureSimTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "UsbAdapter" : "Direct"; });
 
 }  // namespace
 }  // namespace qv

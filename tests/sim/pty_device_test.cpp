@@ -98,6 +98,33 @@ TEST(PtyDeviceTest, EveryByteValuePassesUnchangedBothWays) {
   EXPECT_EQ(dev.BytesSent(), 512 + 5);
 }
 
+// Lower bounds only: a busy machine makes the answer later, never earlier.
+TEST(PtyDeviceTest, UsbAdapterHoldsAnswersBackForItsTimerAndDeliversThemWhole) {
+  PtyDevice dev({.usbAdapter = true});
+  ASSERT_TRUE(dev.Start());
+  Host host(dev.PortPath());
+  ASSERT_TRUE(host.ok());
+  // More than the adapter holds at once: it goes out over three ticks.
+  Bytes answer(10000);
+  for (size_t i = 0; i < answer.size(); ++i) answer[i] = static_cast<std::uint8_t>(i * 7);
+  dev.engine().SetOscillogram(2, answer);
+
+  const auto sent = Clock::now();
+  host.Write({0x02});
+  const Bytes first = host.Read(1);
+  const auto firstAt = Clock::now();
+  Bytes got = first;
+  const Bytes rest = host.Read(answer.size() - 1);
+  const auto lastAt = Clock::now();
+  got.insert(got.end(), rest.begin(), rest.end());
+
+  EXPECT_EQ(got, answer);
+  EXPECT_GE(firstAt - sent, std::chrono::milliseconds(1));  // a USB frame at least
+  EXPECT_GE(lastAt - sent, std::chrono::milliseconds(2 * 16 + 1));
+  ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
+  EXPECT_EQ(dev.BytesSent(), static_cast<long long>(answer.size()));
+}
+
 TEST(PtyDeviceTest, FaultsReachTheLine) {
   PtyDevice dev;
   ASSERT_TRUE(dev.Start());
