@@ -45,9 +45,12 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double MedianMs(int runs, const std::function<void()>& action) {
+// `before` runs untimed ahead of each run.
+double MedianMs(int runs, const std::function<void()>& action,
+                const std::function<void()>& before = {}) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
+    if (before) before();
     auto start = Clock::now();
     action();
     times.push_back(Ms(Clock::now() - start).count());
@@ -154,9 +157,16 @@ void Run(qv::bench::Line line, Sleepers& sleepers) {
   const double writeFloor = std::max(10.0, qv::kRecordBytes * byteMs) + 52 * 1.0;
 
   std::printf("%s line (%s):\n", LineName(line), device->Where().c_str());
+  // Back-to-back exchanges would each start at the same point of an adapter's
+  // 16 ms timer; untimed gaps of 0 to 15 ms spread them over all of it.
+  int gaps = 0;
+  const auto gap = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(gaps++ * 5 % 16)); };
+  const std::function<void()> before =
+      line == qv::bench::Line::kUsbAdapter ? std::function<void()>(gap) : nullptr;
   const auto both = [&](const char* name, double floor, auto exchange) {
-    const double own = MedianMs(sleepers.ownRuns, [&] { exchange(sleepers.own); });
-    const double coarse = MedianMs(sleepers.coarseRuns, [&] { exchange(sleepers.coarse); });
+    const double own = MedianMs(sleepers.ownRuns, [&] { exchange(sleepers.own); }, before);
+    const double coarse =
+        MedianMs(sleepers.coarseRuns, [&] { exchange(sleepers.coarse); }, before);
     PrintRow(name, floor, own, coarse);
   };
   both("ReadExchange", readFloor, read);
