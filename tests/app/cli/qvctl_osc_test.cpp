@@ -16,6 +16,7 @@
 #include "app/cli/qvctl.h"
 #include "osc/stale_files.h"
 #include "sim/pty_device.h"
+#include "support/file_text.h"
 #include "support/quiet_sleeper.h"
 
 namespace qv {
@@ -23,10 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::FileText;
 
 sim::Bytes ToBytes(const std::string& text) {
   return sim::Bytes(text.begin(), text.end());

@@ -16,6 +16,7 @@
 #include "files/journal_file.h"
 #include "link/sleeper.h"
 #include "sim/pty_device.h"
+#include "support/file_text.h"
 #include "ui/recording_display.h"
 
 namespace qv {
@@ -23,10 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::FileText;
 
 // qvctl started as its own process, its output in files.
 class Program {

@@ -22,6 +22,7 @@
 #include "files/param_file.h"
 #include "link/serial_port.h"
 #include "sim/pty_device.h"
+#include "support/file_text.h"
 #include "support/quiet_sleeper.h"
 #include "ui/messages.h"
 
@@ -52,10 +53,7 @@ std::vector<std::string> BlockTexts(const sim::Engine& engine) {
   return texts;
 }
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::FileText;
 
 class QvctlTest : public ::testing::Test {
  protected:
