@@ -52,6 +52,12 @@ class Display {
 
   // The port list (PortCombo). Selecting by index raises no event.
   virtual void AddPortEntry(const std::string& name) = 0;
+  // The same with what the system tells of the port (UTF-8, "" when nothing):
+  // the open list shows it beside the name; the selected text, and what is
+  // opened, stay the name. The default drops it.
+  virtual void AddDescribedPortEntry(const std::string& name, const std::string& /*description*/) {
+    AddPortEntry(name);
+  }
   virtual void SelectPortEntry(int index) = 0;
   virtual std::string SelectedPortEntry() = 0;
   // Empties the port list before it is filled afresh.
