@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "osc/sections.h"
+#include "plot/section_cut.h"
 #include "plot/cp1251_utf8.h"
 #include "plot/row_reader.h"
 
@@ -241,7 +241,7 @@ ParsedPage ParseSection(std::string_view text, const Section& section, CommaRead
 
 ParsedCapture ParseCapture(std::string_view text, CommaReading reading) {
   ParsedCapture capture;
-  const std::vector<Section> sections = FindSections(text);
+  const std::vector<Section> sections = CutSections(text);
   capture.hasSections = !sections.empty();
   std::vector<NameLine> candidates;
   if (sections.empty()) capture.pages.push_back(ParseBody(text, 0, reading, candidates));

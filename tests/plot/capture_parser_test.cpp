@@ -1,8 +1,11 @@
 #include "plot/capture_parser.h"
+#include "plot/section_cut.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,27 @@ TEST(ParseCapture, AWordRowNamesOnlyDataOfAsManyColumns) {
   const ParsedCapture capture =
       ParseCapture("a b\nCorrect\n1 5 6\n1 7 8\nEnd_Oscillog", CommaReading::Automatic);
   EXPECT_EQ(capture.pages[0].names, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+}  // namespace
+}  // namespace qv::plot
+
+namespace qv::plot {
+namespace {
+
+// The pages are the section files' sections: the fast cut agrees with the
+// regular expression on texts made of markers, their pieces and filler.
+TEST(CutSections, CutsWhatFindSectionsCuts) {
+  const char* const pieces[] = {"Correct", "End_Oscillog", "x", "\n", "Corr", "End_", "ct", "g"};
+  std::uint32_t state = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = 0; k < 12; ++k) {
+      state = state * 1664525u + 1013904223u;
+      text += pieces[(state >> 16) % std::size(pieces)];
+    }
+    ASSERT_EQ(CutSections(text), FindSections(text)) << text;
+  }
 }
 
 }  // namespace
