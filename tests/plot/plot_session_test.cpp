@@ -35,6 +35,12 @@ TEST(PlotSession, NamesTheCaptureAndTheSectionFileOfThePageShown) {
   EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "C:\\data\\qv_1(2).txt");
   session.Open("1;2\n", "qv_4.txt");  // no sections: the capture alone
   EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "qv_4.txt");
+  // Oscillogram 1's capture: its first section's file has its name.
+  session.Open(capture, "qv_1.txt");
+  EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "qv_1.txt");
+  session.ShowPage(1);
+  EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "qv_1.txt\n" +
+                                     text::kSectionFile + "qv_1(1).txt");
 }
 
 TEST(PlotSession, SaysWhatItSkippedOrThatThereIsNothingToPlot) {
@@ -80,6 +86,16 @@ TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   session.Frame(1000, 500);
   session.SetCursor(0, area.x + area.width);
   EXPECT_TRUE(Has(session.CursorText(), "t = 1; a = 2")) << session.CursorText();
+}
+
+TEST(PlotSession, CursorDifferencesKeepTheDigitsOfTheValues) {
+  PlotSession session;
+  session.Open("t;a\n0;14,73\n1;14,38\n", "x.txt");
+  const Rect area = session.Frame(600, 400).plotArea;
+  session.SetCursor(0, area.x);
+  session.SetCursor(1, area.x + area.width);
+  EXPECT_TRUE(Has(session.CursorText(), "\xCE\x94t = 1; 1/\xCE\x94t = 1; \xCE\x94" "a = -0.35"))
+      << session.CursorText();
 }
 
 TEST(PlotSession, MeasuresTheVisibleSpanOfTheShownChannels) {
