@@ -147,6 +147,11 @@ void DrawLegend(DrawList& list, const Rect& area, const FrameContent& content, c
     list.items.push_back(Label{{x + 22, y}, name, kInk, Anchor::Start, kLegendSize});
     x += 22 + TextWidth(name) + 16;
   }
+  if (content.overlay) {
+    list.items.push_back(Line{{x, y - 4}, {x + 18, y - 4}, Lighter(kCursorColor), 2});
+    list.items.push_back(Label{{x + 22, y}, text::kOverlay + content.overlayName, kInk,
+                               Anchor::Start, kLegendSize});
+  }
 }
 
 void DrawMessage(DrawList& list, const std::string& message) {

@@ -15,11 +15,6 @@ namespace {
 
 constexpr char kDelta[] = "\xCE\x94";  // Δ
 
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view Folder(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
