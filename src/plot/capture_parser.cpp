@@ -14,6 +14,9 @@ namespace {
 constexpr std::string_view kEndMarker = "End_Oscillog";
 constexpr std::string_view kChannelsPrefix = "channels:";
 constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
+// More fields than this make a line that is not a row: one stray line of
+// numbers in a long capture would otherwise add a column, all NaN, per field.
+constexpr std::size_t kMostChannels = 32;
 
 // A line that may name the channels: "Channels: a b c" or a row of words.
 struct NameLine {
@@ -108,7 +111,9 @@ class ColumnBuilder {
   void Add(const std::vector<double>& values) {
     while (columns_.size() < values.size()) {
       columns_.emplace_back();
-      columns_.back().reserve(rowBound_);
+      // Room for every row only for the columns of the first row: a column
+      // a later, longer row opens may stay nearly empty.
+      if (rows_ == 0) columns_.back().reserve(rowBound_);
       columns_.back().resize(rows_, kMissing);
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -191,7 +196,7 @@ ParsedPage ParseBody(std::string_view body, std::size_t bodyOffset, CommaReading
   std::size_t pos = 0;
   std::string_view line;
   while (NextLine(body, pos, line)) {
-    if (ReadRow(line, format, fields, values)) {
+    if (ReadRow(line, format, fields, values) && values.size() <= kMostChannels) {
       built.Add(values);
     } else if (!fields.empty()) {
       ++page.skippedLines;

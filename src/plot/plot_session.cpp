@@ -1,19 +1,7 @@
 #include "plot/plot_session.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <optional>
-
-#include "plot/axis_ticks.h"
-#include "plot/plot_session_state.h"
-#include "plot/decimation.h"
-#include "plot/measurements.h"
 #include "plot/palette.h"
-#include "plot/plot_frame.h"
-#include "plot/plot_texts.h"
-#include "plot/svg_writer.h"
+#include "plot/plot_session_state.h"
 
 namespace qv::plot {
 namespace {
@@ -84,18 +72,7 @@ void PlotSession::SetChannelShown(std::size_t channel, bool shown) {
 }
 
 DrawList PlotSession::Frame(double width, double height) const {
-  const State& s = *state_;
-  FrameContent content;
-  content.page = &s.Shown();
-  content.overlay = s.OverlayPage();
-  if (content.overlay) content.overlayName = BaseName(s.overlayPath);
-  content.shown = s.ShownChannels();
-  content.x0 = s.x0;
-  content.x1 = s.x1;
-  for (const auto& cursor : s.cursors) if (cursor) content.cursorRows.push_back(*cursor);
-  if (!s.capture.hasNumbers) content.message = text::kNoNumbers;
-  else if (s.Shown().rows == 0) content.message = text::kPageHasNoNumbers;
-  DrawList list = BuildFrame(content, width, height);
+  DrawList list = state_->Draw(width, height);
   // Input comes in this frame's pixels.
   state_->lastArea = list.plotArea;
   return list;

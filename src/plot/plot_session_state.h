@@ -18,6 +18,7 @@
 #include "plot/decimation.h"
 #include "plot/plot_frame.h"
 #include "plot/plot_session.h"
+#include "plot/plot_texts.h"
 
 namespace qv::plot {
 
@@ -93,6 +94,23 @@ struct PlotSession::State {
   const ParsedPage* OverlayPage() const {
     if (overlayPath.empty() || !overlayShown || page >= overlay.pages.size()) return nullptr;
     return &overlay.pages[page];
+  }
+
+  // The picture at this size; input keeps the pixels of the last Frame.
+  DrawList Draw(double width, double height) const {
+    FrameContent content;
+    content.page = &Shown();
+    content.overlay = OverlayPage();
+    if (content.overlay) content.overlayName = BaseName(overlayPath);
+    content.shown = ShownChannels();
+    content.x0 = x0;
+    content.x1 = x1;
+    for (const auto& cursor : cursors) {
+      if (cursor) content.cursorRows.push_back(*cursor);
+    }
+    if (!capture.hasNumbers) content.message = text::kNoNumbers;
+    else if (Shown().rows == 0) content.message = text::kPageHasNoNumbers;
+    return BuildFrame(content, width, height);
   }
 
   std::pair<std::size_t, std::size_t> Visible() const { return VisibleRows(Shown(), x0, x1); }

@@ -213,7 +213,7 @@ std::string PlotSession::Csv() const {
 }
 
 std::string PlotSession::Svg(double width, double height) const {
-  return WriteSvg(Frame(width, height));
+  return WriteSvg(state_->Draw(width, height));  // not a frame shown: input keeps its pixels
 }
 
 }  // namespace qv::plot

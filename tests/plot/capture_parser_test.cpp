@@ -38,6 +38,8 @@ void ExpectValues(const std::vector<float>& actual, const std::vector<double>& e
 
 TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
   const auto A = CommaReading::Automatic;
+  std::string manyFields;
+  for (int i = 0; i < 40; ++i) manyFields += "7 ";
   const ParseCase cases[] = {
       {"semicolons, decimal commas", "1;870,5;990,25\n2;871;991\n", A, "1", {1, 2}, {"2", "3"},
        {{870.5, 871}, {990.25, 991}}, 0},
@@ -65,6 +67,9 @@ TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
        {{3, 2}, {1, 2}}, 1},
       {"words that look like numbers are names", "nan inf\n1 2\n", A, "", {}, {"nan", "inf"},
        {{1}, {2}}, 0},
+      {"a stray line of many numbers is not a row",
+       "1 2\n" + manyFields + "\n2 3\n",
+       A, "1", {1, 2}, {"2"}, {{2, 3}}, 1},
       {"no numbers at all", "hello\nworld\n", A, "", {}, {}, {}, 2},
   };
   for (const ParseCase& c : cases) {

@@ -62,6 +62,7 @@ TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   session.Open("Channels: t a b\nCorrect\n" + Rows(1001) + "End_Oscillog\nCorrect\n0;1;1\n1;2;2\nEnd_Oscillog",
                "qv_1.txt");
   const Rect area = session.Frame(1000, 500).plotArea;
+  session.Svg(300, 200);  // an export at another size leaves the window's pixels alone
   const double pointer = area.x + area.width * 0.3;  // t = 30
   session.SetCursor(0, pointer + area.width * 0.00004);
   EXPECT_TRUE(Has(session.CursorText(), "t = 30; a = 300; b = 1000")) << session.CursorText();
