@@ -30,7 +30,8 @@ void ClipEnds(std::vector<Point>& line, double left, double right) {
     const double t = (edge - inside.x) / (outside.x - inside.x);
     return Point{edge, inside.y + t * (outside.y - inside.y)};
   };
-  if (line.size() >= 2 && line[0].x < left && line[1].x >= left) line[0] = cut(line[0], line[1], left);
+  if (line.size() >= 2 && line[0].x < left && line[1].x >= left)
+    line[0] = cut(line[0], line[1], left);
   const std::size_t n = line.size();
   if (n >= 2 && line[n - 1].x > right && line[n - 2].x <= right) {
     line[n - 1] = cut(line[n - 1], line[n - 2], right);
@@ -43,9 +44,9 @@ void EndLine(std::vector<std::vector<Point>>& lines, std::vector<Point>& line) {
   line.clear();
 }
 
-std::vector<std::vector<Point>> EverySample(const ParsedPage& page, const std::vector<float>& values,
-                                            std::size_t first, std::size_t last,
-                                            const TraceView& view) {
+std::vector<std::vector<Point>> EverySample(const ParsedPage& page,
+                                            const std::vector<float>& values, std::size_t first,
+                                            std::size_t last, const TraceView& view) {
   const Scale scale(view);
   std::vector<std::vector<Point>> lines;
   std::vector<Point> line;
@@ -98,19 +99,23 @@ std::vector<std::vector<Point>> PerColumn(const ParsedPage& page, const std::vec
   ColumnSummary summary;
   long column = 0;
   auto flush = [&] {
-    if (summary.any) summary.AppendTo(line, view.area.x + column + 0.5, values, scale);
-    else if (summary.missing) EndLine(lines, line);
+    if (summary.any)
+      summary.AppendTo(line, view.area.x + column + 0.5, values, scale);
+    else if (summary.missing)
+      EndLine(lines, line);
     summary = {};
   };
   for (std::size_t i = first; i < last; ++i) {
-    const long at = std::clamp(static_cast<long>((page.X(i) - view.x0) / scale.xPerPixel), 0L,
-                               columns - 1);
+    const long at =
+        std::clamp(static_cast<long>((page.X(i) - view.x0) / scale.xPerPixel), 0L, columns - 1);
     while (column < at) {
       flush();
       ++column;
     }
-    if (std::isnan(values[i])) summary.missing = true;
-    else summary.Add(i, values);
+    if (std::isnan(values[i]))
+      summary.missing = true;
+    else
+      summary.Add(i, values);
   }
   flush();
   EndLine(lines, line);

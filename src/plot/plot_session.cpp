@@ -33,9 +33,15 @@ void PlotSession::SetOverlay(std::string text, std::string path) {
   s.overlay = s.overlayPath.empty() ? ParsedCapture{} : ParseCapture(s.overlayText, s.reading);
 }
 
-void PlotSession::SetOverlayShown(bool shown) { state_->overlayShown = shown; }
-bool PlotSession::HasOverlay() const { return !state_->overlayPath.empty(); }
-bool PlotSession::OverlayShown() const { return state_->overlayShown; }
+void PlotSession::SetOverlayShown(bool shown) {
+  state_->overlayShown = shown;
+}
+bool PlotSession::HasOverlay() const {
+  return !state_->overlayPath.empty();
+}
+bool PlotSession::OverlayShown() const {
+  return state_->overlayShown;
+}
 
 void PlotSession::SetCommaReading(CommaReading reading) {
   State& s = *state_;
@@ -47,9 +53,15 @@ void PlotSession::SetCommaReading(CommaReading reading) {
   s.ResetView();
 }
 
-CommaReading PlotSession::Reading() const { return state_->reading; }
-std::size_t PlotSession::PageCount() const { return state_->capture.pages.size(); }
-std::size_t PlotSession::Page() const { return state_->page; }
+CommaReading PlotSession::Reading() const {
+  return state_->reading;
+}
+std::size_t PlotSession::PageCount() const {
+  return state_->capture.pages.size();
+}
+std::size_t PlotSession::Page() const {
+  return state_->page;
+}
 
 void PlotSession::ShowPage(std::size_t page) {
   State& s = *state_;
@@ -95,21 +107,39 @@ void PlotSession::PanBy(double dx) {
   s.ClampSpan();
 }
 
-void PlotSession::FitAll() { std::tie(state_->x0, state_->x1) = state_->FullSpan(); }
+void PlotSession::FitAll() {
+  std::tie(state_->x0, state_->x1) = state_->FullSpan();
+}
 
 void PlotSession::Key(PlotKey key) {
   State& s = *state_;
   const Rect& area = s.lastArea;
   switch (key) {
-    case PlotKey::PanLeft: PanBy(area.width * kKeyPanShare); break;
-    case PlotKey::PanRight: PanBy(-area.width * kKeyPanShare); break;
-    case PlotKey::ZoomIn: ZoomAt(area.x + area.width / 2, kKeyZoom); break;
-    case PlotKey::ZoomOut: ZoomAt(area.x + area.width / 2, 1 / kKeyZoom); break;
-    case PlotKey::FitAll: FitAll(); break;
-    case PlotKey::PreviousPage: if (s.page > 0) ShowPage(s.page - 1); break;
-    case PlotKey::NextPage: ShowPage(s.page + 1); break;
+    case PlotKey::PanLeft:
+      PanBy(area.width * kKeyPanShare);
+      break;
+    case PlotKey::PanRight:
+      PanBy(-area.width * kKeyPanShare);
+      break;
+    case PlotKey::ZoomIn:
+      ZoomAt(area.x + area.width / 2, kKeyZoom);
+      break;
+    case PlotKey::ZoomOut:
+      ZoomAt(area.x + area.width / 2, 1 / kKeyZoom);
+      break;
+    case PlotKey::FitAll:
+      FitAll();
+      break;
+    case PlotKey::PreviousPage:
+      if (s.page > 0) ShowPage(s.page - 1);
+      break;
+    case PlotKey::NextPage:
+      ShowPage(s.page + 1);
+      break;
     case PlotKey::CursorLeft:
-    case PlotKey::CursorRight: s.MoveCursor(key == PlotKey::CursorRight ? 1 : -1); break;
+    case PlotKey::CursorRight:
+      s.MoveCursor(key == PlotKey::CursorRight ? 1 : -1);
+      break;
   }
 }
 

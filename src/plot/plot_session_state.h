@@ -65,7 +65,8 @@ struct PlotSession::State {
   void ClampSpan() {
     const auto [low, high] = FullSpan();
     const std::size_t rows = Shown().rows;
-    const double narrowest = (high - low) / static_cast<double>(rows > 1 ? rows - 1 : 1) * kFewestSamplesShown;
+    const double narrowest =
+        (high - low) / static_cast<double>(rows > 1 ? rows - 1 : 1) * kFewestSamplesShown;
     double width = std::clamp(x1 - x0, std::min(narrowest, high - low), high - low);
     const double middle = (x0 + x1) / 2;
     x0 = std::clamp(middle - width / 2, low, high - width);
@@ -77,7 +78,9 @@ struct PlotSession::State {
   std::size_t NearestRow(double x) const {
     const ParsedPage& p = Shown();
     if (p.rows == 0) return 0;
-    if (p.x.empty()) return static_cast<std::size_t>(std::clamp(std::round(x), 0.0, static_cast<double>(p.rows - 1)));
+    if (p.x.empty())
+      return static_cast<std::size_t>(
+          std::clamp(std::round(x), 0.0, static_cast<double>(p.rows - 1)));
     const auto after = std::lower_bound(p.x.begin(), p.x.end(), x);
     if (after == p.x.begin()) return 0;
     if (after == p.x.end()) return p.rows - 1;
@@ -87,7 +90,8 @@ struct PlotSession::State {
 
   std::vector<std::size_t> ShownChannels() const {
     std::vector<std::size_t> channels;
-    for (std::size_t c = 0; c < shown.size(); ++c) if (shown[c]) channels.push_back(c);
+    for (std::size_t c = 0; c < shown.size(); ++c)
+      if (shown[c]) channels.push_back(c);
     return channels;
   }
 
@@ -108,8 +112,10 @@ struct PlotSession::State {
     for (const auto& cursor : cursors) {
       if (cursor) content.cursorRows.push_back(*cursor);
     }
-    if (!capture.hasNumbers) content.message = text::kNoNumbers;
-    else if (Shown().rows == 0) content.message = text::kPageHasNoNumbers;
+    if (!capture.hasNumbers)
+      content.message = text::kNoNumbers;
+    else if (Shown().rows == 0)
+      content.message = text::kPageHasNoNumbers;
     return BuildFrame(content, width, height);
   }
 

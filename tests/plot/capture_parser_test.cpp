@@ -1,8 +1,10 @@
 #include "plot/capture_parser.h"
+#include "plot/row_reader.h"
 #include "plot/section_cut.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -83,7 +85,9 @@ TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
     EXPECT_EQ(page.skippedLines, c.skipped);
     EXPECT_EQ(capture.hasNumbers, !c.channels.empty());
     ASSERT_EQ(page.channels.size(), c.channels.size());
-    for (std::size_t ch = 0; ch < c.channels.size(); ++ch) ExpectValues(page.channels[ch], c.channels[ch]);
+    for (std::size_t ch = 0; ch < c.channels.size(); ++ch) {
+      ExpectValues(page.channels[ch], c.channels[ch]);
+    }
   }
 }
 
@@ -133,6 +137,33 @@ TEST(CutSections, CutsWhatFindSectionsCuts) {
       text += pieces[(state >> 16) % std::size(pieces)];
     }
     ASSERT_EQ(CutSections(text), FindSections(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qv::plot
+
+namespace qv::plot {
+namespace {
+
+// Plain decimals are read without from_chars; they must come out the same,
+// to the last bit, with either decimal point.
+TEST(ParseNumber, ReadsDecimalsExactlyAsFromChars) {
+  std::uint64_t state = 99;
+  for (int round = 0; round < 20000; ++round) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string digits = std::to_string(state >> (state % 50 + 10));
+    const std::size_t point = (state >> 8) % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (round % 3 == 0) text = "-" + text;
+    double expected = 0, fromDot = 0, fromComma = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_TRUE(ParseNumber(text, false, fromDot)) << text;
+    std::string comma = text;
+    comma[comma.find('.')] = ',';
+    ASSERT_TRUE(ParseNumber(comma, true, fromComma)) << comma;
+    ASSERT_EQ(fromDot, expected) << text;
+    ASSERT_EQ(fromComma, expected) << comma;
   }
 }
 
