@@ -1,5 +1,8 @@
 #include "plot/plot_session.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "plot/palette.h"
 #include "plot/plot_session_state.h"
 

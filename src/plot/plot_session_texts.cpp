@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "osc/sections.h"
+#include "plot/axis_ticks.h"
 #include "plot/measurements.h"
 #include "plot/plot_session_state.h"
 #include "plot/plot_texts.h"
