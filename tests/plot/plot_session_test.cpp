@@ -92,6 +92,19 @@ TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   EXPECT_TRUE(Has(session.CursorText(), "t = 1; a = 2")) << session.CursorText();
 }
 
+TEST(PlotSession, CursorKeysStartInTheMiddleAndStepBySample) {
+  PlotSession session;
+  session.Open("5\n6\n7\n8\n9\n", "x.txt");  // one channel on the sample index
+  session.Key(PlotKey::CursorRight);
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 2; 1 = 7");
+  session.Key(PlotKey::CursorRight);
+  session.Key(PlotKey::CursorRight);
+  session.Key(PlotKey::CursorRight);  // stops at the last sample
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 4; 1 = 9");
+  session.Key(PlotKey::CursorLeft);
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 3; 1 = 8");
+}
+
 TEST(PlotSession, CursorDifferencesKeepTheDigitsOfTheValues) {
   PlotSession session;
   session.Open("t;a\n0;14,73\n1;14,38\n", "x.txt");
