@@ -465,6 +465,15 @@ TEST_F(MainWindowTest, ClientAreaScrollsWhenTheScreenIsTooSmall) {
   EXPECT_FALSE(area->verticalScrollBar()->isVisible());
   EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
 
+  // Cut in height only, the window makes room for the vertical bar: no
+  // horizontal one.
+  const QRect small(0, 0, 1093, 582);
+  window->CentreIn(small);
+  QApplication::processEvents();
+  EXPECT_TRUE(small.contains(window->frameGeometry()));
+  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
   window->resize(kClientWidth, 520);
   QApplication::processEvents();
   ASSERT_TRUE(area->verticalScrollBar()->isVisible());

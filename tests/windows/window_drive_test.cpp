@@ -26,6 +26,7 @@
 #include "ui/messages.h"
 #include "ui/recording_display.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
 #include "windows/test_ports.h"
 #include "windows/window_test_support.h"
@@ -177,9 +178,10 @@ class DrivenWindow : public ::testing::Test {
   // choice once its notifications are through.
   void ChoosePort(const std::string& name) {
     HWND combo = window().Control(ctl::kPortCombo);
-    const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(Cp1251ToWide(name).c_str()));
-    ASSERT_NE(index, CB_ERR) << name << " is not listed";
+    // An entry shows the port's description beside its name.
+    LRESULT index = SendMessageW(combo, CB_GETCOUNT, 0, 0) - 1;
+    while (index >= 0 && PortEntryName(combo, index) != Cp1251ToWide(name)) --index;
+    ASSERT_GE(index, 0) << name << " is not listed";
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageW(window().Handle(), WM_COMMAND, MAKEWPARAM(ctl::kPortCombo, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));

@@ -336,8 +336,10 @@ void MainWindow::FitPortComboToEntries() {
 
 void MainWindow::Centre() {
   QScreen* screen = this->screen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
+  if (screen != nullptr) CentreIn(screen->availableGeometry());
+}
+
+void MainWindow::CentreIn(const QRect& area) {
   const QSize frameExtra = frameGeometry().size() - geometry().size();
   QSize outer = size() + frameExtra;
   // Cut in height, the window makes room for the vertical scroll bar rather

@@ -50,6 +50,8 @@ class MainWindow : public QWidget, public EventSource {
   // Places the window centred on its screen's work area (the outer frame
   // included), no larger than the work area.
   void Centre();
+  // The same within `area` (screen coordinates).
+  void CentreIn(const QRect& area);
 
   // The controls lie on a surface of the layout's size that scrolls when the
   // window is smaller; this is what shows it.
