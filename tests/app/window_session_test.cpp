@@ -214,13 +214,13 @@ TEST_F(WindowSessionTest, BusyPacesRepaintsAndInputByTheClock) {
   display.SetBusy(false);
   EXPECT_FALSE(window.busyLook);
   EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "4");  // every text is there when the action ends
-  display.SetBusy(false);  // one end too many changes nothing
+  display.SetBusy(false);                         // one end too many changes nothing
   EXPECT_FALSE(window.busyLook);
 
   now += 1000;
   display.SetText(ctl::kDumpDisplay, "idle");
   EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "idle");  // not busy: at once
-  EXPECT_EQ(window.paints, 2);  // and the window paints in its own time
+  EXPECT_EQ(window.paints, 2);                       // and the window paints in its own time
 }
 
 // What arrives while the window paints (a close request from outside, not the

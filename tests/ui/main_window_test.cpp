@@ -19,8 +19,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -384,9 +384,9 @@ TEST_F(MainWindowTest, OpenPortListShowsDescriptionsBesideTheNames) {
   QAbstractItemView* list = combo->view();
   QAccessibleInterface* listAccess = QAccessible::queryAccessibleInterface(list);
   ASSERT_NE(listAccess, nullptr);
-  const QString described[] = {QString::fromUtf8("COM7 — USB Serial (1a2b:3c4d, SN0001)"),
-                               QStringLiteral("COM9"),
-                               QString::fromUtf8("COM4 — Standard Serial over Bluetooth link (COM4)")};
+  const QString described[] = {
+      QString::fromUtf8("COM7 — USB Serial (1a2b:3c4d, SN0001)"), QStringLiteral("COM9"),
+      QString::fromUtf8("COM4 — Standard Serial over Bluetooth link (COM4)")};
   QStringList readOut;
   for (int i = 0; i < listAccess->childCount(); ++i) {
     readOut << listAccess->child(i)->text(QAccessible::Name);
@@ -401,8 +401,9 @@ TEST_F(MainWindowTest, OpenPortListShowsDescriptionsBesideTheNames) {
   option.initFrom(list);
   QStyledItemDelegate plain;
   const QModelIndex first = list->model()->index(0, 0);
-  EXPECT_GT(list->itemDelegate()->sizeHint(option, first).width(),
-            plain.sizeHint(option, first).width() + list->fontMetrics().horizontalAdvance("USB Serial"));
+  EXPECT_GT(
+      list->itemDelegate()->sizeHint(option, first).width(),
+      plain.sizeHint(option, first).width() + list->fontMetrics().horizontalAdvance("USB Serial"));
   const QRect item = list->visualRect(list->model()->index(2, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
   EXPECT_EQ(display.SelectedPortEntry(), "COM4");
@@ -486,7 +487,8 @@ TEST_F(MainWindowTest, ClientAreaScrollsWhenTheScreenIsTooSmall) {
 
   // Tab scrolls the control it reaches into view.
   W(ctl::kReadButton)->setFocus();
-  for (int i = 0; i < ctl::kControlCount && QApplication::focusWidget() != W(ctl::kClearButton); ++i) {
+  for (int i = 0; i < ctl::kControlCount && QApplication::focusWidget() != W(ctl::kClearButton);
+       ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   ASSERT_EQ(QApplication::focusWidget(), W(ctl::kClearButton));

@@ -73,7 +73,8 @@ TEST(WindowPicture, RendersTheWholeClientArea) {
 void FillWithDescribedPorts(QtDisplay& display) {
   display.AddDescribedPortEntry("ttyACM0", "STM32 Virtual ComPort (0483:5740, 205E3072524B)");
   display.AddDescribedPortEntry("ttyUSB0", "FT232R USB UART (0403:6001, A5XK3RJT)");
-  display.AddDescribedPortEntry("ttyUSB1", "CP2102 USB to UART Bridge Controller (10c4:ea60, 0001)");
+  display.AddDescribedPortEntry("ttyUSB1",
+                                "CP2102 USB to UART Bridge Controller (10c4:ea60, 0001)");
   display.AddDescribedPortEntry("ttyS0", "");
   display.SelectPortEntry(1);
 }
@@ -91,9 +92,9 @@ TEST(WindowPicture, RendersTheOpenPortList) {
 
   // The window's top left with the open list drawn over it where it shows.
   const QPoint at = window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
-  const QRect shown = QRect(QPoint(0, 0), QSize(at.x() + popup->width() + 20,
-                                                 at.y() + popup->height() + 20))
-                          .intersected(window->rect());
+  const QRect shown =
+      QRect(QPoint(0, 0), QSize(at.x() + popup->width() + 20, at.y() + popup->height() + 20))
+          .intersected(window->rect());
   QPixmap picture = window->grab(shown);
   QPainter painter(&picture);
   painter.drawPixmap(at, popup->grab());

@@ -160,8 +160,8 @@ class DrivenWindow : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("qv-window-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
-    program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\",
-                                            "", sleeper_.get());
+    program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\", "",
+                                            sleeper_.get());
     ASSERT_NE(program_->window(), nullptr);
   }
   void TearDown() override {

@@ -79,7 +79,7 @@ class MainWindow : public QWidget, public EventSource {
   QScrollArea* scrollArea_ = nullptr;  // owned as a child of the window
   QWidget* surface_ = nullptr;         // the controls' parent, owned by scrollArea_
   QObject* portWatcher_ = nullptr;     // owned as a child of the window
-  QStyle* optionStyle_ = nullptr;  // owned as a child of the window
+  QStyle* optionStyle_ = nullptr;      // owned as a child of the window
   WindowEvents* events_ = nullptr;
   bool busyLook_ = false;
   QtDisplay display_;

@@ -153,7 +153,8 @@ void QtDisplay::AddDescribedPortEntry(const std::string& name, const std::string
   const QString shownName = FromCp1251(name);
   combo->addItem(shownName);
   if (!description.empty()) {
-    combo->setItemData(combo->count() - 1, shownName + QStringLiteral(" \u2014 ") + FromUtf8(description),
+    combo->setItemData(combo->count() - 1,
+                       shownName + QStringLiteral(" \u2014 ") + FromUtf8(description),
                        Qt::AccessibleTextRole);
   }
   // Port names may be far longer than the closed box; the open list shows

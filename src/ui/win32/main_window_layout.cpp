@@ -86,8 +86,8 @@ void Win32Window::LayOut() {
     HWND child = Control(spec.number);
     if (!child) continue;
     SetWindowPos(child, nullptr, Scale(spec.x, dpi_) - scrollX_, Scale(spec.y, dpi_) - scrollY_,
-                 Scale(spec.width, dpi_),
-                 Scale(WindowHeight(spec), dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+                 Scale(spec.width, dpi_), Scale(WindowHeight(spec), dpi_),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(spec.font)), TRUE);
     if (spec.kind == ControlKind::kComboBox) SizeComboBox(child);
   }
@@ -136,7 +136,8 @@ void Win32Window::PlaceCentred() {
   int outerWidth = outer.right - outer.left;
   // Cut in height, the window makes room for the vertical scroll bar rather
   // than needing a horizontal one as well.
-  if (outer.bottom - outer.top > screenHeight) outerWidth += GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
+  if (outer.bottom - outer.top > screenHeight)
+    outerWidth += GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
   const WindowPlacement p = CentreOnScreen(screen.right - screen.left, screenHeight, outerWidth,
                                            outer.bottom - outer.top);
   SetWindowPos(hwnd_, nullptr, screen.left + p.left, screen.top + p.top, p.width, p.height,

@@ -140,14 +140,14 @@ void Win32Display::AddPortEntry(const std::string& name) {
   AddDescribedPortEntry(name, {});
 }
 
-void Win32Display::AddDescribedPortEntry(const std::string& name,
-                                         const std::string& description) {
+void Win32Display::AddDescribedPortEntry(const std::string& name, const std::string& description) {
   HWND combo = window_.Control(ctl::kPortCombo);
   if (!combo) return;
   const std::wstring shownName = Cp1251ToWide(name);
   std::wstring text = shownName;
   if (!description.empty()) text += L" \u2014 " + Utf8ToWide(description);
-  const LRESULT index = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const LRESULT index =
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   if (index == CB_ERR || index == CB_ERRSPACE) return;
   SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index),
                static_cast<LPARAM>(shownName.size()));
