@@ -1,5 +1,4 @@
 #include "sim/pty_device.h"
-#include "sim/quiet_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +13,8 @@
 #include <fstream>
 #include <numeric>
 #include <thread>
+
+#include "sim/quiet_line.h"
 
 namespace qv::sim {
 namespace {
