@@ -8,8 +8,9 @@
 # The Win32 port tests talk to the simulated device (qvsim, built natively)
 # through a private Wine prefix in which COM7 and COM8 are symbolic links to
 # qvsim's pseudo-terminals: COM7 answers, COM8 is a device that was stopped and
-# never answers. No other COM port exists in that prefix; in particular none
-# leads to a real serial port of this machine.
+# never answers; COM17 is COM7's quiet line, which tells when that device is
+# quiet (qvsim --quiet-line). No other COM port exists in that prefix; in
+# particular none leads to a real serial port of this machine.
 #
 # With --bench (`make bench-windows`) it runs the benchmarks instead of the
 # tests: the exchanges, also against a third simulated device on COM9 that
@@ -36,6 +37,7 @@ silent_com=8
 paced_com=9
 osc_com=10
 usb_com=11
+quiet_com=17
 # Longest time the benchmark, and each test program that sets no limit of
 # its own, may run under Wine.
 program_timeout=300
@@ -106,7 +108,9 @@ serve() {
   fi
 }
 
-serve $device_com
+# The device's quiet line (qvsim --quiet-line) lets the window tests keep
+# step with it from their own process.
+serve $device_com --quiet-line "$dosdevices/com$quiet_com"
 serve $silent_com
 silent_pid=$served_pid
 # A stopped device holds its line open but never answers.
@@ -149,6 +153,7 @@ fi
 # --- Tests --------------------------------------------------------------------
 export QV_TEST_DEVICE_PORT=COM$device_com
 export QV_TEST_SILENT_PORT=COM$silent_com
+export QV_TEST_DEVICE_QUIET_PORT=COM$quiet_com
 status=0
 ctest --test-dir "$out/cross" --output-on-failure --timeout "$program_timeout" -j "$jobs" || status=$?
 

@@ -50,6 +50,9 @@ class WindowSession::PacedDisplay : public Display {
   }
   bool OpenUrl(const std::string& url) override { return window_.OpenUrl(url); }
   void AddPortEntry(const std::string& name) override { window_.AddPortEntry(name); }
+  void AddDescribedPortEntry(const std::string& name, const std::string& description) override {
+    window_.AddDescribedPortEntry(name, description);
+  }
   void SelectPortEntry(int index) override { window_.SelectPortEntry(index); }
   std::string SelectedPortEntry() override { return window_.SelectedPortEntry(); }
   void ClearPortEntries() override { window_.ClearPortEntries(); }
@@ -119,6 +122,15 @@ void WindowSession::PortListOpening() {
   if (!dispatching_ && !quitting_ && actions_) actions_->PortListOpening();
 }
 
+void WindowSession::PortsChanged() {
+  if (quitting_ || actions_ == nullptr) return;
+  if (dispatching_) {
+    portsChanged_ = true;
+    return;
+  }
+  actions_->PortListOpening();
+}
+
 bool WindowSession::IsRunning(Event event) const {
   return dispatching_ && event.closeBox == running_.closeBox &&
          (event.closeBox || event.control == running_.control);
@@ -142,6 +154,10 @@ void WindowSession::Raise(Event event) {
     Handle(running_);
   }
   dispatching_ = false;
+  if (portsChanged_) {
+    portsChanged_ = false;
+    PortsChanged();
+  }
 }
 
 void WindowSession::Handle(Event event) {

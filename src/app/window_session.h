@@ -19,7 +19,8 @@ class SessionActions {
   virtual bool Control(int control) = 0;
   // The close box, before the program ends.
   virtual void CloseRequest() = 0;
-  // The port list is about to open while no action runs.
+  // The port list is about to open, or the system's ports changed, while no
+  // action runs: the list is to be filled afresh.
   virtual void PortListOpening() = 0;
   // Lets go of what the program holds (its ports). Safe more than once.
   virtual void Shutdown() = 0;
@@ -48,6 +49,9 @@ std::int64_t SteadyMilliseconds();
 //   they are all there when the action ends or shows a box or dialog; the
 //   input is looked at when the action asks whether to stop, at most every
 //   kInputIntervalMs (the first time at once).
+// - The port list is filled afresh as it opens and when the system's ports
+//   change; a change while an action runs is caught up once it has ended
+//   (an action may be using the port).
 class WindowSession : private WindowEvents {
  public:
   static constexpr std::int64_t kRepaintIntervalMs = 50;
@@ -88,6 +92,7 @@ class WindowSession : private WindowEvents {
   void CloseAsked() override;
   bool StopKeyPressed() override;
   void PortListOpening() override;
+  void PortsChanged() override;
 
   void Raise(Event event);
   bool IsRunning(Event event) const;
@@ -107,6 +112,7 @@ class WindowSession : private WindowEvents {
   Event running_{};         // whose action runs, while dispatching_
   bool stoppable_ = false;  // it asks for stop requests
   bool stopAsked_ = false;
+  bool portsChanged_ = false;  // while an action ran
 
   int busyDepth_ = 0;
   std::int64_t lastRepaint_ = 0;

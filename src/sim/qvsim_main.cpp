@@ -5,7 +5,8 @@
 // returns on a new pseudo-terminal, the --link following it.
 //
 //   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]
-//         [--hang-up-after K] [--come-back MS] [--quiet] | --help | --version
+//         [--hang-up-after K] [--come-back MS] [--quiet-line PATH] [--quiet]
+//         | --help | --version
 
 #include <signal.h>
 
@@ -21,12 +22,13 @@
 
 #include "qv_version.h"
 #include "sim/pty_device.h"
+#include "sim/quiet_line.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]\n"
-    "             [--hang-up-after K] [--come-back MS] [--quiet]\n"
+    "             [--hang-up-after K] [--come-back MS] [--quiet-line PATH] [--quiet]\n"
     "  --link PATH        also make PATH a symbolic link to the port (removed on exit)\n"
     "  --osc-file N FILE  answer oscillogram N (1..6) with the bytes of FILE\n"
     "  --line-time        send at the pace of a 19200-baud line\n"
@@ -35,12 +37,15 @@ constexpr char kUsage[] =
     "  --hang-up-after K  hang up the line after every K answers\n"
     "  --come-back MS     after a hang-up (also SIGUSR1), come back on a new port\n"
     "                     after MS milliseconds; the link is gone meanwhile\n"
+    "  --quiet-line PATH  also serve a line, linked as PATH, that answers each byte\n"
+    "                     once the device is quiet (for tests in another process)\n"
     "  --quiet            do not log the commands on standard error\n"
     "  -h, --help         print this and exit\n"
     "  --version          print the version and exit\n";
 
 struct Arguments {
   std::string link;
+  std::string quietLine;
   std::vector<std::pair<int, std::string>> oscFiles;
   bool lineTime = false;
   bool usbAdapter = false;
@@ -64,6 +69,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
     const std::string a = argv[i];
     if (a == "--link" && i + 1 < argc) {
       args.link = argv[++i];
+    } else if (a == "--quiet-line" && i + 1 < argc) {
+      args.quietLine = argv[++i];
     } else if (a == "--osc-file" && i + 2 < argc) {
       int n = 0;
       if (!ParseCount(argv[i + 1], 1, n) || n > qv::kOscillograms) return false;
@@ -185,6 +192,11 @@ int main(int argc, char** argv) {
   if (!LoadOscillograms(args, device)) return 1;
   if (!device.Start()) {
     std::fprintf(stderr, "qvsim: %s\n", device.Failure().c_str());
+    return 1;
+  }
+  qv::sim::QuietLine quietLine(device);
+  if (!args.quietLine.empty() && !quietLine.Start(args.quietLine)) {
+    std::fprintf(stderr, "qvsim: %s\n", quietLine.Failure().c_str());
     return 1;
   }
   std::printf("%s\n", device.PortPath().c_str());

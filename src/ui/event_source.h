@@ -18,6 +18,9 @@ class WindowEvents {
   virtual bool StopKeyPressed() = 0;
   // The port list is about to open, before it shows.
   virtual void PortListOpening() = 0;
+  // The system's serial ports changed (a device was plugged in or pulled
+  // out) while the window is open.
+  virtual void PortsChanged() {}
   // The user asked for the plot of the last capture: its key, or the entry
   // of the context menu of the oscillogram buttons and the USB Window.
   virtual void PlotAsked() {}

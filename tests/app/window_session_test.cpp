@@ -214,13 +214,13 @@ TEST_F(WindowSessionTest, BusyPacesRepaintsAndInputByTheClock) {
   display.SetBusy(false);
   EXPECT_FALSE(window.busyLook);
   EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "4");  // every text is there when the action ends
-  display.SetBusy(false);  // one end too many changes nothing
+  display.SetBusy(false);                         // one end too many changes nothing
   EXPECT_FALSE(window.busyLook);
 
   now += 1000;
   display.SetText(ctl::kDumpDisplay, "idle");
   EXPECT_EQ(shown.Text(ctl::kDumpDisplay), "idle");  // not busy: at once
-  EXPECT_EQ(window.paints, 2);  // and the window paints in its own time
+  EXPECT_EQ(window.paints, 2);                       // and the window paints in its own time
 }
 
 // What arrives while the window paints (a close request from outside, not the
@@ -265,6 +265,37 @@ TEST_F(WindowSessionTest, PortListIsReadAfreshOnlyWhenIdle) {
   actions.whileReading = [&] { window.events().PortListOpening(); };
   window.events().ControlChosen(kRead);
   EXPECT_EQ(actions.log, (Log{"list", std::to_string(kRead)}));
+}
+
+// A change of the system's ports refills the list at once when idle; changes
+// while an action runs (it may be using the port) refill it once, after it.
+TEST_F(WindowSessionTest, PortChangesRefillTheListOnceIdle) {
+  window.events().PortsChanged();
+  actions.whileReading = [&] {
+    window.events().PortsChanged();
+    window.events().PortsChanged();
+  };
+  window.events().ControlChosen(kRead);
+  EXPECT_EQ(actions.log, (Log{"list", std::to_string(kRead), "list"}));
+
+  session.Quit();
+  window.events().PortsChanged();
+  EXPECT_EQ(actions.log.size(), 3u);
+}
+
+// The description reaches the window with the name; Display's default would
+// drop it.
+TEST(WindowSessionDisplay, PortDescriptionsReachTheWindow) {
+  struct DescribedDisplay : RecordingDisplay {
+    void AddDescribedPortEntry(const std::string& name, const std::string& description) override {
+      entries.push_back(name + "|" + description);
+    }
+    std::vector<std::string> entries;
+  } shown;
+  ScriptedWindow window;
+  WindowSession session(shown, window);
+  session.display().AddDescribedPortEntry("COM7", "USB Serial (1a2b:3c4d, SN0001)");
+  EXPECT_EQ(shown.entries, (std::vector<std::string>{"COM7|USB Serial (1a2b:3c4d, SN0001)"}));
 }
 
 // A text given in parts reaches the window in parts: a window that converts

@@ -14,6 +14,8 @@
 #include <numeric>
 #include <thread>
 
+#include "sim/quiet_line.h"
+
 namespace qv::sim {
 namespace {
 
@@ -63,6 +65,12 @@ class Host {
       out.insert(out.end(), buf, buf + n);
     }
     return out;
+  }
+
+  // Bytes that arrived and are not read yet.
+  int Waiting() const {
+    int n = 0;
+    return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
   }
 
  private:
@@ -123,6 +131,31 @@ TEST(PtyDeviceTest, UsbAdapterHoldsAnswersBackForItsTimerAndDeliversThemWhole) {
   EXPECT_GE(lastAt - sent, std::chrono::milliseconds(2 * 16 + 1));
   ASSERT_TRUE(dev.WaitForAnswers(1, kPatienceMs));
   EXPECT_EQ(dev.BytesSent(), static_cast<long long>(answer.size()));
+}
+
+// The quiet line answers a question only once the device is quiet: an
+// adapter's timer holds the answer to "R" back, and all of it is waiting for
+// the host when the quiet line answers. The link goes with the line.
+TEST(QuietLineTest, AnswersOnceTheDeviceHasSentWhatItMay) {
+  const std::string link =
+      (std::filesystem::temp_directory_path() / ("qv-quiet-" + std::to_string(getpid()))).string();
+  {
+    PtyDevice dev({.usbAdapter = true});
+    ASSERT_TRUE(dev.Start());
+    QuietLine quiet(dev);
+    ASSERT_TRUE(quiet.Start(link)) << quiet.Failure();
+    Host host(dev.PortPath());
+    Host asker(link);
+    ASSERT_TRUE(host.ok() && asker.ok());
+    for (int round = 0; round < 3; ++round) {
+      host.Write({0x52});
+      asker.Write({'?'});
+      EXPECT_EQ(asker.Read(1).size(), 1u);
+      EXPECT_EQ(host.Waiting(), 57) << round;
+      EXPECT_EQ(host.Read(57).size(), 57u);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
 TEST(PtyDeviceTest, FaultsReachTheLine) {

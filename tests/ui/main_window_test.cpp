@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,9 +55,13 @@ struct RecordedEvents : WindowEvents {
 struct ActionsOf : SessionActions {
   bool Control(int control) override { return control_(control); }
   void CloseRequest() override { ++closes; }
-  void PortListOpening() override { ++listRefreshes; }
+  void PortListOpening() override {
+    ++listRefreshes;
+    if (listRefreshesDo) listRefreshesDo();
+  }
   void Shutdown() override {}
   std::function<bool(int)> control_;
+  std::function<void()> listRefreshesDo;
   int closes = 0;
   int listRefreshes = 0;
 };
@@ -120,7 +128,7 @@ TEST_F(MainWindowTest, EveryControlHasTheKindGeometryCaptionFontAndStyleOfTheTab
     SCOPED_TRACE(spec.number);
     QWidget* w = W(spec.number);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->parentWidget(), window.get());
+    EXPECT_EQ(w->window(), window.get());
     EXPECT_TRUE(KindMatches(spec.kind, w));
     EXPECT_EQ(w->pos(), QPoint(spec.x, spec.y));
     EXPECT_EQ(w->height(), spec.height);
@@ -182,7 +190,7 @@ TEST_F(MainWindowTest, CaptionsFitTheirBoxes) {
 }
 
 TEST_F(MainWindowTest, ClientAreaIsCentredAndNothingMovesOnResize) {
-  const QRect screen = window->screen()->geometry();
+  const QRect screen = window->screen()->availableGeometry();
   const QSize frame = window->frameGeometry().size() - window->size();
   const WindowPlacement place =
       CentreOnScreen(screen.width(), screen.height(), kClientWidth + frame.width(),
@@ -356,6 +364,141 @@ TEST_F(MainWindowTest, PortListShowsEveryNameWhole) {
   display.ClearPortEntries();
   EXPECT_EQ(combo->count(), 0);
   EXPECT_EQ(combo->width(), 60);
+}
+
+// The open list shows each port with what the system tells of it; the closed
+// box, the selection, what is opened and the combo's accessible value stay the
+// name.
+TEST_F(MainWindowTest, OpenPortListShowsDescriptionsBesideTheNames) {
+  QtDisplay& display = window->display();
+  QComboBox* combo = window->PortCombo();
+  display.AddDescribedPortEntry("COM7", "USB Serial (1a2b:3c4d, SN0001)");
+  display.AddDescribedPortEntry("COM9", "");
+  display.AddDescribedPortEntry("COM4", "Standard Serial over Bluetooth link (COM4)");
+  display.SelectPortEntry(0);
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+  EXPECT_EQ(combo->currentText(), "COM7");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(combo)->text(QAccessible::Value), "COM7");
+
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  QAccessibleInterface* listAccess = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(listAccess, nullptr);
+  const QString described[] = {
+      QString::fromUtf8("COM7 — USB Serial (1a2b:3c4d, SN0001)"), QStringLiteral("COM9"),
+      QString::fromUtf8("COM4 — Standard Serial over Bluetooth link (COM4)")};
+  QStringList readOut;
+  for (int i = 0; i < listAccess->childCount(); ++i) {
+    readOut << listAccess->child(i)->text(QAccessible::Name);
+  }
+  for (const QString& text : described) {
+    EXPECT_TRUE(readOut.contains(text)) << text.toStdString();
+    // Shown whole: the list is as wide as the longest description.
+    EXPECT_GT(list->viewport()->width(), list->fontMetrics().horizontalAdvance(text));
+  }
+  // What the list paints is the described text.
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  QStyledItemDelegate plain;
+  const QModelIndex first = list->model()->index(0, 0);
+  EXPECT_GT(
+      list->itemDelegate()->sizeHint(option, first).width(),
+      plain.sizeHint(option, first).width() + list->fontMetrics().horizontalAdvance("USB Serial"));
+  const QRect item = list->visualRect(list->model()->index(2, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  EXPECT_EQ(display.SelectedPortEntry(), "COM4");
+  EXPECT_EQ(combo->currentText(), "COM4");
+}
+
+// A port node appearing in the watched folder refills the list with no
+// click; the entry chosen stays chosen. Other files change nothing.
+TEST_F(MainWindowTest, PortListFollowsNodesComingAndGoing) {
+  QTemporaryDir dev;
+  ASSERT_TRUE(dev.isValid());
+  auto touch = [&](const QString& name) {
+    QFile file(dev.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  touch("ttyS0");
+  touch("ttyUSB0");
+  window->WatchPortFolder(dev.path());
+
+  WindowSession session(window->display(), *window);
+  ActionsOf actions;
+  session.SetActions(&actions);
+  Display& display = session.display();
+  auto refill = [&] {
+    display.ClearPortEntries();
+    const QStringList names = QDir(dev.path()).entryList({"tty*"}, QDir::Files, QDir::Name);
+    for (const QString& name : names) display.AddPortEntry(name.toStdString());
+  };
+  refill();
+  display.SelectPortEntry(1);
+  ASSERT_EQ(display.SelectedPortEntry(), "ttyUSB0");
+  actions.listRefreshesDo = [&] {
+    const std::string chosen = display.SelectedPortEntry();
+    refill();
+    for (int i = 0; i < window->PortCombo()->count(); ++i) {
+      if (window->PortCombo()->itemText(i).toStdString() == chosen) display.SelectPortEntry(i);
+    }
+  };
+
+  touch("ttyACM0");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->PortCombo()->count() == 3; }, 5000));
+  EXPECT_EQ(actions.listRefreshes, 1);
+  EXPECT_EQ(display.SelectedPortEntry(), "ttyUSB0");
+  EXPECT_TRUE(events.empty());
+
+  touch("input-event7");
+  QFile::remove(dev.filePath("ttyS0"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->PortCombo()->count() == 2; }, 5000));
+  EXPECT_EQ(actions.listRefreshes, 2);
+  EXPECT_EQ(display.SelectedPortEntry(), "ttyUSB0");
+}
+
+// At 125 % on a 1366x768 screen the work area is about 1093x582 logical
+// pixels: the lower controls no longer fit, and the surface scrolls to them,
+// at their places. At the layout's size nothing scrolls.
+TEST_F(MainWindowTest, ClientAreaScrollsWhenTheScreenIsTooSmall) {
+  QScrollArea* area = window->ScrollArea();
+  window->resize(kClientWidth, kClientHeight);
+  QApplication::processEvents();
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
+  // Cut in height only, the window makes room for the vertical bar: no
+  // horizontal one.
+  const QRect small(0, 0, 1093, 582);
+  window->CentreIn(small);
+  QApplication::processEvents();
+  EXPECT_TRUE(small.contains(window->frameGeometry()));
+  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+
+  window->resize(kClientWidth, 520);
+  QApplication::processEvents();
+  ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+  auto inView = [&](int control) {
+    const QRect shown(W(control)->mapTo(area->viewport(), QPoint(0, 0)), W(control)->size());
+    return area->viewport()->rect().contains(shown);
+  };
+  const int bottom[] = {ctl::kClearButton, ctl::kDumpDisplay, ctl::kOscillogramButton6};
+  for (int control : bottom) EXPECT_FALSE(inView(control)) << control;
+
+  // Tab scrolls the control it reaches into view.
+  W(ctl::kReadButton)->setFocus();
+  for (int i = 0; i < ctl::kControlCount && QApplication::focusWidget() != W(ctl::kClearButton);
+       ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), W(ctl::kClearButton));
+  EXPECT_TRUE(inView(ctl::kClearButton));
+
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  for (int control : bottom) EXPECT_TRUE(inView(control)) << control;
+  for (const ControlSpec& spec : ControlTable()) {
+    EXPECT_EQ(W(spec.number)->pos(), QPoint(spec.x, spec.y)) << spec.number;
+  }
 }
 
 TEST_F(MainWindowTest, EmptyPortListHasNoSelection) {

@@ -1,9 +1,15 @@
 // Renders the window offscreen into window.png (in the working directory, or
-// the path in QV_WINDOW_PICTURE) for reviewers; docs/window.png is a copy.
+// the path in QV_WINDOW_PICTURE) for reviewers, and the open port list into
+// ports.png (or QV_PORTS_PICTURE); docs/window.png and docs/ports.png are
+// copies.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include "ui/controls.h"
@@ -60,6 +66,44 @@ TEST(WindowPicture, RendersTheWholeClientArea) {
 
   QString path = qEnvironmentVariable("QV_WINDOW_PICTURE", QStringLiteral("window.png"));
   EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+}
+
+// A desk with three USB adapters and a built-in port, described as the system
+// describes them.
+void FillWithDescribedPorts(QtDisplay& display) {
+  display.AddDescribedPortEntry("ttyACM0", "STM32 Virtual ComPort (0483:5740, 205E3072524B)");
+  display.AddDescribedPortEntry("ttyUSB0", "FT232R USB UART (0403:6001, A5XK3RJT)");
+  display.AddDescribedPortEntry("ttyUSB1",
+                                "CP2102 USB to UART Bridge Controller (10c4:ea60, 0001)");
+  display.AddDescribedPortEntry("ttyS0", "");
+  display.SelectPortEntry(1);
+}
+
+TEST(WindowPicture, RendersTheOpenPortList) {
+  auto window = BuildMainWindow(CreateWindowFonts());
+  window->resize(kClientWidth, kClientHeight);
+  window->move(0, 0);
+  FillWithDescribedPorts(window->display());
+  QComboBox* combo = window->PortCombo();
+  combo->showPopup();
+  QApplication::processEvents();
+  QWidget* popup = combo->view()->window();
+  ASSERT_TRUE(popup->isVisible());
+
+  // The window's top left with the open list drawn over it where it shows.
+  const QPoint at = window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0)));
+  const QRect shown =
+      QRect(QPoint(0, 0), QSize(at.x() + popup->width() + 20, at.y() + popup->height() + 20))
+          .intersected(window->rect());
+  QPixmap picture = window->grab(shown);
+  QPainter painter(&picture);
+  painter.drawPixmap(at, popup->grab());
+  painter.end();
+  combo->hidePopup();
+  EXPECT_GT(popup->width(), combo->width() * 3);  // the descriptions are shown whole
+
+  QString path = qEnvironmentVariable("QV_PORTS_PICTURE", QStringLiteral("ports.png"));
+  EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
 }
 
 }  // namespace

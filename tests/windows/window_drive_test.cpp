@@ -26,6 +26,7 @@
 #include "ui/messages.h"
 #include "ui/recording_display.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
 #include "windows/test_ports.h"
 #include "windows/window_test_support.h"
@@ -95,19 +96,55 @@ std::string ReadFile(const std::filesystem::path& path) {
   return all.str();
 }
 
+// The program's sleeper in these tests: it keeps step with the simulated
+// device, which runs in another process (qvsim, reached through the test
+// port). The receive routines give up after a number of empty polls in a row;
+// with real sleeps, a loaded machine that keeps qvsim waiting for the
+// processor lets them run out before it could answer (a "+1" then read its
+// blocks back as zeros). Before each wait this one asks the device's quiet
+// line and waits for the answer, which comes once the device has taken in
+// every byte the program wrote and sent every byte it may send now; then it
+// returns without sleeping. An empty poll is so only ever counted while the
+// device is silent, however slow the machine.
+class DeviceStepSleeper : public Sleeper {
+ public:
+  // Longest wait for an answer: a safety net against a test that would hang,
+  // not a timing check.
+  static constexpr DWORD kAnswerLimitMs = 10000;
+
+  explicit DeviceStepSleeper(const std::string& quietPort)
+      : line_(OpenPort(quietPort, kDeviceQueueSize, kDeviceQueueSize)) {}
+  bool Ready() const { return line_ != nullptr; }
+
+  void SleepMs(int /*milliseconds*/) override {
+    const std::uint8_t question = '?';
+    if (line_->WriteBytes(&question, 1) != 1) return;
+    const DWORD start = GetTickCount();
+    while (line_->BytesWaiting() == 0 && GetTickCount() - start < kAnswerLimitMs) Sleep(0);
+    std::uint8_t answer = 0;
+    line_->ReadBytes(&answer, 1);
+  }
+
+ private:
+  PortHandle line_;
+};
+
+std::string QuietPortName() {
+  return PortFromEnvironment("QV_TEST_DEVICE_QUIET_PORT");
+}
+
 // What the device holds when each test starts: other tests leave their own
 // blocks behind.
 const BlockTexts kDeviceBlocks = {"0F4410203040506070809A0B0C", "1A4411213141516171819A1B1C",
                                   "26441222324252627282929A2B", "30441323334353637383939A3B"};
 
-void GiveTheDeviceKnownBlocks() {
+void GiveTheDeviceKnownBlocks(Sleeper& sleeper) {
   LinkState link;
   link.DevicePort = OpenPort(DevicePortName(), kDeviceQueueSize, kDeviceQueueSize);
   ASSERT_NE(link.DevicePort, nullptr);
   link.Connected = 1;
   RecordingDisplay display;
-  RealSleeper sleeper;
-  WriteExchange(link, kDeviceBlocks, display, sleeper);
+  EXPECT_TRUE(WriteExchange(link, kDeviceBlocks, display, sleeper));
   ClosePort(link.DevicePort);
 }
 
@@ -116,11 +153,15 @@ class DrivenWindow : public ::testing::Test {
   void SetUp() override {
     QV_REQUIRE_DESKTOP();
     QV_REQUIRE_PORT(DevicePortName());
-    GiveTheDeviceKnownBlocks();
+    QV_REQUIRE_PORT(QuietPortName());
+    sleeper_ = std::make_unique<DeviceStepSleeper>(QuietPortName());
+    ASSERT_TRUE(sleeper_->Ready()) << QuietPortName();
+    GiveTheDeviceKnownBlocks(*sleeper_);
     folder_ = std::filesystem::temp_directory_path() /
               ("qv-window-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
-    program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\");
+    program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\", "",
+                                            sleeper_.get());
     ASSERT_NE(program_->window(), nullptr);
   }
   void TearDown() override {
@@ -137,9 +178,10 @@ class DrivenWindow : public ::testing::Test {
   // choice once its notifications are through.
   void ChoosePort(const std::string& name) {
     HWND combo = window().Control(ctl::kPortCombo);
-    const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(Cp1251ToWide(name).c_str()));
-    ASSERT_NE(index, CB_ERR) << name << " is not listed";
+    // An entry shows the port's description beside its name.
+    LRESULT index = SendMessageW(combo, CB_GETCOUNT, 0, 0) - 1;
+    while (index >= 0 && PortEntryName(combo, index) != Cp1251ToWide(name)) --index;
+    ASSERT_GE(index, 0) << name << " is not listed";
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageW(window().Handle(), WM_COMMAND, MAKEWPARAM(ctl::kPortCombo, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
@@ -165,6 +207,7 @@ class DrivenWindow : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
+  std::unique_ptr<DeviceStepSleeper> sleeper_;
   std::unique_ptr<WinProgram> program_;
 };
 

@@ -8,6 +8,7 @@
 // clang-format off
 #include <windows.h>  // before the headers that build on it
 #include <oleacc.h>
+#include <dbt.h>
 // clang-format on
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "ui/win32/accessible_id.h"
 #include "ui/win32/link_accessible.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
 #include "windows/window_test_support.h"
 
@@ -170,7 +172,9 @@ struct RaisedControls : WindowEvents {
   void CloseAsked() override {}
   bool StopKeyPressed() override { return false; }
   void PortListOpening() override {}
+  void PortsChanged() override { ++portChanges; }
   std::vector<int> controls;
+  int portChanges = 0;
 };
 
 class WindowWalk : public ::testing::Test {
@@ -228,6 +232,151 @@ TEST_F(WindowWalk, LongPortListScrolls) {
   ASSERT_TRUE(GetComboBoxInfo(combo, &parts));
   EXPECT_NE(GetWindowLongW(parts.hwndList, GWL_STYLE) & WS_VSCROLL, 0);
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// The open list shows each port with what the system tells of it, as wide as
+// the longest; the selection, what is opened and the combo's value stay the
+// name.
+TEST_F(WindowWalk, OpenPortListShowsDescriptionsBesideTheNames) {
+  HWND combo = window_->Control(ctl::kPortCombo);
+  Win32Display& display = window_->display();
+  const RECT before = PlaceInParent(combo);
+  display.AddDescribedPortEntry("COM7", "USB Serial (1a2b:3c4d, SN0001)");
+  display.AddDescribedPortEntry("COM12", "");
+  display.AddDescribedPortEntry("COM4", "Standard Serial over Bluetooth link (COM4)");
+  display.SelectPortEntry(2);
+  EXPECT_EQ(display.SelectedPortEntry(), "COM4");
+  EXPECT_EQ(ChosenPortName(combo), L"COM4");
+  display.SelectPortEntry(0);
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+
+  // What the list holds is what it shows and what the system's objects read.
+  const std::wstring described[] = {L"COM7 \u2014 USB Serial (1a2b:3c4d, SN0001)", L"COM12",
+                                    L"COM4 \u2014 Standard Serial over Bluetooth link (COM4)"};
+  HDC dc = GetDC(combo);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PortEntryText(combo, i), described[i]);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, described[i].c_str(), static_cast<int>(described[i].size()), &extent);
+    EXPECT_GT(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), extent.cx) << i;
+  }
+  ReleaseDC(combo, dc);
+  // The closed box keeps its place and width.
+  const RECT after = PlaceInParent(combo);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+
+  display.ClearPortEntries();
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), after.right - after.left);
+}
+
+// A serial port plugged in or pulled out (Windows tells every top-level
+// window; Wine never does, so the test sends what Windows would) refills the
+// list through the session, with no click; the chosen entry stays chosen.
+// Other devices change nothing.
+TEST_F(WindowWalk, PortListFollowsPortsComingAndGoing) {
+  HWND window = window_->Handle();
+  auto tell = [&](WPARAM event, DWORD type) {
+    DEV_BROADCAST_PORT_W port{};
+    port.dbcp_size = sizeof(port);
+    port.dbcp_devicetype = type;
+    SendMessageW(window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&port));
+  };
+  tell(DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT);
+  tell(DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT);
+  tell(DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME);
+  tell(DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_PORT);
+  SendMessageW(window, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  EXPECT_EQ(recorded_.portChanges, 2);
+
+  WindowSession session(window_->display(), *window_);
+  std::vector<std::string> system = {"COM3", "COM7"};
+  struct Refill : SessionActions {
+    bool Control(int) override { return true; }
+    void CloseRequest() override {}
+    void PortListOpening() override { refill(); }
+    void Shutdown() override {}
+    std::function<void()> refill;
+  } actions;
+  Display& display = session.display();
+  actions.refill = [&] {
+    const std::string chosen = display.SelectedPortEntry();
+    display.ClearPortEntries();
+    for (const std::string& name : system) display.AddPortEntry(name);
+    for (size_t i = 0; i < system.size(); ++i) {
+      if (system[i] == chosen) display.SelectPortEntry(static_cast<int>(i));
+    }
+  };
+  session.SetActions(&actions);
+  actions.refill();
+  display.SelectPortEntry(1);
+  system = {"COM3", "COM5", "COM7"};
+  tell(DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT);
+  EXPECT_EQ(SendMessageW(window_->Control(ctl::kPortCombo), CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(display.SelectedPortEntry(), "COM7");
+  EXPECT_TRUE(raised.empty());
+}
+
+// A window smaller than the layout (a small screen at a high scale) scrolls
+// its client area: every control can be brought into view, by the bar, the
+// wheel or the Tab key, and each keeps its size and its place relative to
+// the others. At the layout's size nothing scrolls.
+TEST_F(WindowWalk, ClientAreaScrollsWhenTheWindowIsSmallerThanTheLayout) {
+  HWND window = window_->Handle();
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + barWidth,
+               outer.bottom - outer.top - 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), WS_VSCROLL);
+  RECT client{};
+  GetClientRect(window, &client);
+  auto inView = [&](int control) {
+    const RECT place = PlaceInParent(window_->Control(control));
+    return place.top >= 0 && place.bottom <= client.bottom;
+  };
+  auto atPlaces = [&] {
+    const POINT offset = window_->ScrollOffset();
+    for (const ControlSpec& spec : ControlTable()) {
+      const RECT place = PlaceInParent(window_->Control(spec.number));
+      EXPECT_EQ(place.left, spec.x - offset.x) << spec.number;
+      EXPECT_EQ(place.top, spec.y - offset.y) << spec.number;
+      EXPECT_EQ(place.right - place.left, spec.width) << spec.number;
+    }
+  };
+  const int bottom[] = {ctl::kClearButton, ctl::kOscillogramButton6, ctl::kDumpDisplay};
+  for (int control : bottom) EXPECT_FALSE(inView(control)) << control;
+
+  SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(window_->ScrollOffset().y, 688 - client.bottom);
+  for (int control : bottom) EXPECT_TRUE(inView(control)) << control;
+  atPlaces();
+
+  SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(window_->ScrollOffset().y, 0);
+  SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(window_->ScrollOffset().y, 60);
+  SendMessageW(window, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(window_->ScrollOffset().y, 40);
+  atPlaces();
+
+  SendMessageW(window, WM_VSCROLL, SB_TOP, 0);
+  SetForegroundWindow(window);
+  SetFocus(window_->Control(ctl::kReadButton));
+  for (int i = 0; i < 40 && GetFocus() != window_->Control(ctl::kClearButton); ++i) {
+    PressTab(*window_, false);
+  }
+  ASSERT_EQ(GetFocus(), window_->Control(ctl::kClearButton));
+  EXPECT_TRUE(inView(ctl::kClearButton));
+  atPlaces();
+
+  // Back to the layout's size: scrolled back, no bar.
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(window_->ScrollOffset().y, 0);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+  ExpectWindow(window, 96);
 }
 
 // Every push button, option button and the port list, in creation order;
@@ -374,7 +523,7 @@ void WalkAsAScreenReader(HWND window) {
   const Case cases[] = {
       {ctl::kBlockOption1, L"A_Index 0", nullptr},
       {ctl::kBlockOption4, L"A_Index 3", nullptr},
-      {ctl::kPortCombo, L"Com", L""},  // no port chosen
+      {ctl::kPortCombo, L"Com", L"COM7"},  // the name alone, not its description
       {ctl::kUdDisplay, L"Ud", L" 395"},
       {ctl::kIdDisplay, L"Id", L""},
       {ctl::kSentCountDisplay, L"R:", L""},
@@ -430,6 +579,8 @@ TEST(ScreenReaderInAnotherProcess, HearsEveryControlThatShowsSomething) {
     ASSERT_NE(window, nullptr);
     Win32Display& display = window->display();
     display.SetText(ctl::kUdDisplay, " 395");
+    display.AddDescribedPortEntry("COM7", "USB Serial (1a2b:3c4d, SN0001)");
+    display.SelectPortEntry(0);
     display.SetText(ctl::kConstantGridFirst + 1, "2500");
     display.SetText(ctl::kAdjustmentGridFirst + 11 * 3 + 10, "     255");
     const auto handle = reinterpret_cast<uintptr_t>(window->Handle());

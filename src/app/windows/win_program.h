@@ -20,9 +20,12 @@ class WinProgram {
   // Starts up: the state, the window with its fonts (shown at once), the port
   // discovery (`portsFirst` before COM1 .. COM55, if they open), the first
   // entry selected without opening it. Oscillograms go to `captureFolder`
-  // ("" = the usual folder); "Help" opens `userGuide`.
+  // ("" = the usual folder); "Help" opens `userGuide`. The link's pauses are
+  // real sleeps unless `sleeper` is given (tests keep step with a simulated
+  // device); it must outlive the program.
   explicit WinProgram(const std::vector<std::string>& portsFirst = {},
-                      const std::string& captureFolder = "", const std::string& userGuide = "");
+                      const std::string& captureFolder = "", const std::string& userGuide = "",
+                      Sleeper* sleeper = nullptr);
   ~WinProgram();
   WinProgram(const WinProgram&) = delete;
   WinProgram& operator=(const WinProgram&) = delete;

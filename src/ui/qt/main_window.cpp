@@ -10,13 +10,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "ui/messages.h"
 #include "ui/qt/decoration.h"
 #include "ui/qt/group_frame.h"
 #include "ui/qt/hyperlink.h"
+#include "ui/qt/port_watcher.h"
 
 namespace qv {
 namespace {
@@ -34,6 +37,20 @@ class PortListBox : public QComboBox {
 
  private:
   std::function<void()> aboutToOpen_;
+};
+
+// The open port list shows an entry's description beside its name: the text
+// that assistive technology reads for the entry, when it has one.
+class DescribedEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant described = index.data(Qt::AccessibleTextRole);
+    if (described.isValid()) option->text = described.toString();
+  }
 };
 
 QString Caption(const ControlSpec& spec) {
@@ -121,6 +138,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   setPalette(colours);
   setAutoFillBackground(true);
   resize(kClientWidth, kClientHeight);
+  CreateScrollingSurface();
   optionStyle_ = new OptionButtonStyle;
   optionStyle_->setParent(this);
 
@@ -128,6 +146,39 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   DescribeValueControls();
   GroupOptionButtons();
   qApp->installEventFilter(this);
+  WatchPortFolder(QStringLiteral("/dev"));
+}
+
+// A window larger than the screen's work area is cut to it (Centre); the
+// controls keep their places and sizes on a surface that scrolls, so every
+// one of them can still be reached. At the layout's size nothing scrolls and
+// no scroll bar shows.
+void MainWindow::CreateScrollingSurface() {
+  scrollArea_ = new QScrollArea(this);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  // Not a tab stop: Tab goes from control to control, and QScrollArea
+  // scrolls the one it reaches into view.
+  scrollArea_->setFocusPolicy(Qt::NoFocus);
+  surface_ = new QWidget;
+  surface_->setFixedSize(kClientWidth, kClientHeight);
+  surface_->setAutoFillBackground(true);
+  scrollArea_->setWidget(surface_);
+  scrollArea_->setGeometry(rect());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  scrollArea_->setGeometry(rect());
+  QWidget::resizeEvent(event);
+}
+
+void MainWindow::WatchPortFolder(const QString& folder) {
+  delete portWatcher_;
+  portWatcher_ = new PortWatcher(
+      folder,
+      [this] {
+        if (events_) events_->PortsChanged();
+      },
+      this);
 }
 
 MainWindow::~MainWindow() {
@@ -196,7 +247,7 @@ QWidget* MainWindow::NewControl(const ControlSpec& spec) {
   const int number = spec.number;
   switch (spec.kind) {
     case ControlKind::kPushButton: {
-      auto* button = new QPushButton(Caption(spec), this);
+      auto* button = new QPushButton(Caption(spec), surface_);
       button->setAutoDefault(false);
       // Only the look of a default button: outside a dialog it has no effect.
       button->setDefault(spec.Has(style::kDefaultOutline));
@@ -204,11 +255,11 @@ QWidget* MainWindow::NewControl(const ControlSpec& spec) {
       return button;
     }
     case ControlKind::kStaticText:
-      return MakeStaticText(spec, this);
+      return MakeStaticText(spec, surface_);
     case ControlKind::kFrame:
-      return new GroupFrame(this);
+      return new GroupFrame(surface_);
     case ControlKind::kOptionButton: {
-      auto* button = new OptionButton(Caption(spec), this);
+      auto* button = new OptionButton(Caption(spec), surface_);
       button->setStyle(optionStyle_);
       connect(button, &QRadioButton::clicked, this, [this, number] { Chosen(number); });
       return button;
@@ -216,7 +267,7 @@ QWidget* MainWindow::NewControl(const ControlSpec& spec) {
     case ControlKind::kComboBox:
       return NewPortList(spec);
     case ControlKind::kHyperlink: {
-      auto* link = new Hyperlink(Caption(spec), this);
+      auto* link = new Hyperlink(Caption(spec), surface_);
       link->setOnRelease([this, number] { Chosen(number); });
       return link;
     }
@@ -225,10 +276,11 @@ QWidget* MainWindow::NewControl(const ControlSpec& spec) {
 }
 
 QWidget* MainWindow::NewPortList(const ControlSpec& spec) {
-  auto* combo = new PortListBox(this, [this] {
+  auto* combo = new PortListBox(surface_, [this] {
     if (events_) events_->PortListOpening();
   });
   combo->setEditable(false);
+  combo->setItemDelegate(new DescribedEntryDelegate(combo));
   combo->setMaxVisibleItems(std::max(1, (kComboListReach - spec.height) / kComboItemHeight));
   // activated, unlike currentIndexChanged, also reports a choice of the
   // entry already shown and never a selection made by the program.
@@ -284,13 +336,20 @@ void MainWindow::FitPortComboToEntries() {
 
 void MainWindow::Centre() {
   QScreen* screen = this->screen();
-  if (screen == nullptr) return;
-  const QRect area = screen->geometry();
+  if (screen != nullptr) CentreIn(screen->availableGeometry());
+}
+
+void MainWindow::CentreIn(const QRect& area) {
   const QSize frameExtra = frameGeometry().size() - geometry().size();
-  const QSize outer = size() + frameExtra;
+  QSize outer = size() + frameExtra;
+  // Cut in height, the window makes room for the vertical scroll bar rather
+  // than needing a horizontal one as well.
+  if (outer.height() > area.height()) {
+    outer.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  }
   const WindowPlacement place =
       CentreOnScreen(area.width(), area.height(), outer.width(), outer.height());
-  if (place.width < outer.width() || place.height < outer.height()) {
+  if (QSize(place.width, place.height) != size() + frameExtra) {
     resize(place.width - frameExtra.width(), place.height - frameExtra.height());
   }
   move(area.x() + place.left, area.y() + place.top);

@@ -11,6 +11,7 @@
 #include "ui/qt/qt_display.h"
 
 class QComboBox;
+class QScrollArea;
 class QStyle;
 
 namespace qv {
@@ -46,14 +47,26 @@ class MainWindow : public QWidget, public EventSource {
   // the space free to its right allows; never narrower than laid out.
   void FitPortComboToEntries();
 
-  // Places the window centred on its screen (the outer frame included).
+  // Places the window centred on its screen's work area (the outer frame
+  // included), no larger than the work area.
   void Centre();
+  // The same within `area` (screen coordinates).
+  void CentreIn(const QRect& area);
+
+  // The controls lie on a surface of the layout's size that scrolls when the
+  // window is smaller; this is what shows it.
+  QScrollArea* ScrollArea() const { return scrollArea_; }
+
+  // Watches `folder` instead of /dev for serial-port nodes coming and going.
+  void WatchPortFolder(const QString& folder);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void CreateScrollingSurface();
   void CreateControl(const ControlSpec& spec, const WindowFonts& fonts);
   QWidget* NewControl(const ControlSpec& spec);
   QWidget* NewPortList(const ControlSpec& spec);
@@ -63,7 +76,10 @@ class MainWindow : public QWidget, public EventSource {
   void Chosen(int control);
 
   std::array<QWidget*, ctl::kControlCount> controls_{};
-  QStyle* optionStyle_ = nullptr;  // owned as a child of the window
+  QScrollArea* scrollArea_ = nullptr;  // owned as a child of the window
+  QWidget* surface_ = nullptr;         // the controls' parent, owned by scrollArea_
+  QObject* portWatcher_ = nullptr;     // owned as a child of the window
+  QStyle* optionStyle_ = nullptr;      // owned as a child of the window
   WindowEvents* events_ = nullptr;
   bool busyLook_ = false;
   QtDisplay display_;

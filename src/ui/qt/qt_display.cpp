@@ -141,9 +141,22 @@ bool QtDisplay::OpenUrl(const std::string& url) {
 }
 
 void QtDisplay::AddPortEntry(const std::string& name) {
+  AddDescribedPortEntry(name, {});
+}
+
+// The entry's own text is the name (what the closed box shows, what is
+// selected and opened); the open list and assistive technology read the
+// name with the description.
+void QtDisplay::AddDescribedPortEntry(const std::string& name, const std::string& description) {
   QComboBox* combo = window_.PortCombo();
   if (combo == nullptr) return;
-  combo->addItem(FromCp1251(name));
+  const QString shownName = FromCp1251(name);
+  combo->addItem(shownName);
+  if (!description.empty()) {
+    combo->setItemData(combo->count() - 1,
+                       shownName + QStringLiteral(" \u2014 ") + FromUtf8(description),
+                       Qt::AccessibleTextRole);
+  }
   // Port names may be far longer than the closed box; the open list shows
   // them whole.
   QAbstractItemView* list = combo->view();

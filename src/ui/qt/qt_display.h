@@ -27,6 +27,7 @@ class QtDisplay : public Display {
                            const std::function<std::string_view()>& nextPart) override;
   bool OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
+  void AddDescribedPortEntry(const std::string& name, const std::string& description) override;
   void ClearPortEntries() override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;

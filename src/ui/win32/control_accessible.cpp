@@ -7,6 +7,7 @@
 
 #include "ui/control_table.h"
 #include "ui/win32/accessible_id.h"
+#include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ struct AccessibleFacts {
   std::wstring name;         // empty: the window text
   bool textIsValue = false;  // the window text is the value, not the name
   bool decoration = false;   // nameless and invisible
+  bool portList = false;     // the value is the chosen port's name alone
 };
 
 std::wstring TextOf(HWND hwnd) {
@@ -74,7 +76,7 @@ class ControlAccessible : public CountedAccessible {
     if (!IsSelf(child)) return standard_->get_accValue(child, value);
     if (!facts_.textIsValue)
       return facts_.decoration ? S_FALSE : standard_->get_accValue(child, value);
-    return Answer(TextOf(control_), value);
+    return Answer(facts_.portList ? ChosenPortName(control_) : TextOf(control_), value);
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     const HRESULT result = standard_->get_accState(child, state);
@@ -160,6 +162,7 @@ AccessibleFacts FactsOf(int number) {
     facts.name = Utf8ToWide(AccessibleName(number));
     facts.textIsValue =
         spec.kind == ControlKind::kStaticText || spec.kind == ControlKind::kComboBox;
+    facts.portList = spec.kind == ControlKind::kComboBox;
   }
   return facts;
 }

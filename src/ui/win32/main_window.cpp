@@ -2,6 +2,7 @@
 #include "ui/win32/main_window.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 
 #include "ui/messages.h"
 #include "ui/win32/wide_text.h"
@@ -20,6 +21,13 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kWindowClass;
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// A serial port came or went: Windows tells every top-level window.
+bool IsPortChange(WPARAM event, LPARAM data) {
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return false;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  return header != nullptr && header->dbch_devicetype == DBT_DEVTYP_PORT;
 }
 
 }  // namespace
@@ -54,6 +62,7 @@ bool Win32Window::Open() {
   CreateControls();
   LayOut();
   PlaceCentred();
+  UpdateScrollBars();
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
   return true;
@@ -116,6 +125,21 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
+    case WM_SIZE:
+      UpdateScrollBars();
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lParam != 0) break;  // a scroll bar control's, not the window's
+      OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      OnWheel(message == WM_MOUSEHWHEEL ? SB_HORZ : SB_VERT, GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
+    case WM_DEVICECHANGE:
+      if (IsPortChange(wParam, lParam) && events_) events_->PortsChanged();
+      return TRUE;
     case WM_DPICHANGED:
       ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;

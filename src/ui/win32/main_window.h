@@ -26,7 +26,8 @@ namespace qv {
 // main_window_layout.cpp (the controls and their places at a resolution),
 // main_window_input.cpp (the loop, the keys and the controls' notifications),
 // main_window_drawn.cpp (the controls the window draws itself: the link,
-// the port list's entries).
+// the port list's entries), main_window_scroll.cpp (the client area scrolling
+// when the window is smaller than the layout).
 class Win32Window : public EventSource {
  public:
   // Posted to the window when assistive technology does the link's default
@@ -56,6 +57,14 @@ class Win32Window : public EventSource {
   // resolution; the window moves to `suggested` when given.
   void ApplyDpi(UINT dpi, const RECT* suggested);
 
+  // Widens the open port list to its widest entry (the closed box keeps its
+  // width); after the entries changed.
+  void FitOpenPortList();
+
+  // How far the client area is scrolled: {0, 0} unless the window is smaller
+  // than the layout.
+  POINT ScrollOffset() const { return {scrollX_, scrollY_}; }
+
  private:
   friend std::unique_ptr<Win32Window> BuildMainWindow();
   // Posted when the port list reports a choice; the notifications of one
@@ -71,6 +80,12 @@ class Win32Window : public EventSource {
   void PlaceCentred();
   void FitOuterSize();
   void SizeComboBox(HWND combo);
+  void UpdateScrollBars();
+  void ScrollTo(int x, int y);
+  void OnScroll(int bar, WORD request);
+  void OnWheel(int bar, int delta);
+  void ScrollIntoView(HWND control);
+  int ScrollLimit(int bar) const;
   void Deliver(MSG& msg);
   bool HandleKey(const MSG& msg);
   void MoveFocus(bool backwards);
@@ -99,6 +114,9 @@ class Win32Window : public EventSource {
   bool busyLook_ = false;
   bool loopEnded_ = false;
   bool portChoicePending_ = false;
+  int scrollX_ = 0;  // client pixels scrolled, each bar
+  int scrollY_ = 0;
+  bool fittingScrollBars_ = false;
   WindowEvents* events_ = nullptr;
   Win32Display display_;
 };

@@ -5,9 +5,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 
+#include "ui/control_table.h"
 #include "ui/win32/link_accessible.h"
+#include "ui/win32/port_entries.h"
 
 namespace qv {
 namespace {
@@ -67,14 +70,10 @@ void Win32Window::DrawPortEntry(const DRAWITEMSTRUCT& item) const {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   if (item.itemID != static_cast<UINT>(-1)) {
-    const LRESULT length = SendMessageW(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
-    std::wstring text(length > 0 ? static_cast<size_t>(length) + 1 : 1, L'\0');
-    if (length > 0) {
-      SendMessageW(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-      text.resize(static_cast<size_t>(length));
-    } else {
-      text.clear();
-    }
+    // The closed box shows the name alone, the open list the description too.
+    const std::wstring text = (item.itemState & ODS_COMBOBOXEDIT) != 0
+                                  ? PortEntryName(item.hwndItem, item.itemID)
+                                  : PortEntryText(item.hwndItem, item.itemID);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT inner = area;
@@ -85,6 +84,31 @@ void Win32Window::DrawPortEntry(const DRAWITEMSTRUCT& item) const {
   if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
     DrawFocusRect(dc, &area);
   }
+}
+
+// The open list is as wide as its widest entry (a name with its description
+// is far wider than the closed box), never narrower than the box.
+void Win32Window::FitOpenPortList() {
+  HWND combo = Control(ctl::kPortCombo);
+  if (!combo) return;
+  HDC dc = GetDC(combo);
+  if (!dc) return;
+  auto font = reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  int widest = 0;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const std::wstring text = PortEntryText(combo, i);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    widest = std::max(widest, static_cast<int>(extent.cx));
+  }
+  SelectObject(dc, old);
+  ReleaseDC(combo, dc);
+  const int margins = Scale(8, dpi_) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) +
+                      2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
+  const int box = Scale(ControlTable()[ctl::kPortCombo].width, dpi_);
+  SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(box, widest + margins)), 0);
 }
 
 LRESULT CALLBACK Win32Window::LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -71,6 +71,7 @@ void Win32Window::MoveFocus(bool backwards) {
     HWND control = Control(i);
     if (control && (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0) {
       SetFocus(control);
+      ScrollIntoView(control);
       // Keyboard users see where the focus is.
       SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       return;

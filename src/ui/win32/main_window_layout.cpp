@@ -85,11 +85,13 @@ void Win32Window::LayOut() {
   for (const ControlSpec& spec : ControlTable()) {
     HWND child = Control(spec.number);
     if (!child) continue;
-    SetWindowPos(child, nullptr, Scale(spec.x, dpi_), Scale(spec.y, dpi_), Scale(spec.width, dpi_),
-                 Scale(WindowHeight(spec), dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(child, nullptr, Scale(spec.x, dpi_) - scrollX_, Scale(spec.y, dpi_) - scrollY_,
+                 Scale(spec.width, dpi_), Scale(WindowHeight(spec), dpi_),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(spec.font)), TRUE);
     if (spec.kind == ControlKind::kComboBox) SizeComboBox(child);
   }
+  FitOpenPortList();
 }
 
 // The closed box is as high as the table says, and the open list reaches
@@ -127,9 +129,17 @@ void Win32Window::PlaceCentred() {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
   GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& screen = monitor.rcMonitor;
-  const WindowPlacement p = CentreOnScreen(screen.right - screen.left, screen.bottom - screen.top,
-                                           outer.right - outer.left, outer.bottom - outer.top);
+  // The work area: a window reaching under the taskbar hides its lowest
+  // controls; one cut to the work area scrolls to them.
+  const RECT& screen = monitor.rcWork;
+  const int screenHeight = screen.bottom - screen.top;
+  int outerWidth = outer.right - outer.left;
+  // Cut in height, the window makes room for the vertical scroll bar rather
+  // than needing a horizontal one as well.
+  if (outer.bottom - outer.top > screenHeight)
+    outerWidth += GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
+  const WindowPlacement p = CentreOnScreen(screen.right - screen.left, screenHeight, outerWidth,
+                                           outer.bottom - outer.top);
   SetWindowPos(hwnd_, nullptr, screen.left + p.left, screen.top + p.top, p.width, p.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -137,6 +147,9 @@ void Win32Window::PlaceCentred() {
 void Win32Window::ApplyDpi(UINT dpi, const RECT* suggested) {
   if (dpi == 0) return;
   dpi_ = dpi;
+  // Laid out afresh from the top left; the bars then follow the new size.
+  scrollX_ = 0;
+  scrollY_ = 0;
   // The controls let go of the old fonts before they are deleted.
   std::unique_ptr<Win32Fonts> old = std::move(fonts_);
   fonts_ = std::make_unique<Win32Fonts>(dpi_);
@@ -150,6 +163,7 @@ void Win32Window::ApplyDpi(UINT dpi, const RECT* suggested) {
   } else {
     FitOuterSize();
   }
+  UpdateScrollBars();
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -13,6 +13,7 @@
 
 #include "ui/controls.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
 
 namespace qv {
@@ -136,9 +137,21 @@ bool Win32Display::OpenUrl(const std::string& url) {
 }
 
 void Win32Display::AddPortEntry(const std::string& name) {
-  if (HWND combo = window_.Control(ctl::kPortCombo)) {
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Cp1251ToWide(name).c_str()));
-  }
+  AddDescribedPortEntry(name, {});
+}
+
+void Win32Display::AddDescribedPortEntry(const std::string& name, const std::string& description) {
+  HWND combo = window_.Control(ctl::kPortCombo);
+  if (!combo) return;
+  const std::wstring shownName = Cp1251ToWide(name);
+  std::wstring text = shownName;
+  if (!description.empty()) text += L" \u2014 " + Utf8ToWide(description);
+  const LRESULT index =
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (index == CB_ERR || index == CB_ERRSPACE) return;
+  SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index),
+               static_cast<LPARAM>(shownName.size()));
+  window_.FitOpenPortList();
 }
 
 void Win32Display::SelectPortEntry(int index) {
@@ -149,20 +162,14 @@ void Win32Display::SelectPortEntry(int index) {
 
 std::string Win32Display::SelectedPortEntry() {
   HWND combo = window_.Control(ctl::kPortCombo);
-  if (!combo) return {};
-  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  if (index == CB_ERR) return {};
-  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == CB_ERR) return {};
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
-               reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return WideToCp1251(text);
+  return combo ? WideToCp1251(ChosenPortName(combo)) : std::string();
 }
 
 void Win32Display::ClearPortEntries() {
-  if (HWND combo = window_.Control(ctl::kPortCombo)) SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  HWND combo = window_.Control(ctl::kPortCombo);
+  if (!combo) return;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  window_.FitOpenPortList();
 }
 
 }  // namespace qv
