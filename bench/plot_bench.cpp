@@ -37,6 +37,7 @@
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
+#include "bench/peak_rss.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/sleeper.h"
@@ -60,15 +61,7 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The peak resident size of this process in KiB (VmHWM), or -1.
-long PeakRssKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
+using qv::bench::PeakRssKiB;
 
 // Sets the peak to what is resident now, after the memory freed before was
 // given back to the system (else the plot would reuse it unseen); false
