@@ -429,7 +429,8 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
     Click(ctl::kOscillogramButton1 + n - 1);
     return std::string(text.begin(), text.end());
   };
-  const std::string qv2 = (folder / "qv_2.txt").string();
+  // As the platform's capture folder names it.
+  const std::string qv2 = folder.string() + "/qv_2.txt";
 
   const std::string first = capture(2, "first\n");
   PlotFileRead read = app->LastCapturePlot();
@@ -449,7 +450,7 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
   capture(3, "third\n");
   read = app->LastCapturePlot();
   ASSERT_TRUE(read.request);
-  EXPECT_EQ(read.request->path, (folder / "qv_3.txt").string());
+  EXPECT_EQ(read.request->path, folder.string() + "/qv_3.txt");
   EXPECT_EQ(read.request->overlayText, "");
   EXPECT_TRUE(display.messages.empty());
 }
