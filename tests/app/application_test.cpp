@@ -455,6 +455,25 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
   EXPECT_TRUE(display.messages.empty());
 }
 
+// qv_1.txt holds only the first section after a capture of oscillogram 1;
+// its plot is the whole capture all the same, the channels' names included.
+TEST_F(ApplicationTest, OscillogramOnesPlotIsTheWholeCapture) {
+  sim::Engine& device = ports.Add("COM3");
+  app->DiscoverPorts({"COM3"});
+  ChoosePort("COM3");
+  const sim::Bytes first = sim::DefaultOscillogram(1);
+  Click(ctl::kOscillogramButton1);
+  sim::Bytes second = first;
+  second.insert(second.begin(), {'2', '\n'});
+  device.SetOscillogram(1, second);
+  Click(ctl::kOscillogramButton1);
+  const PlotFileRead read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->path, folder.string() + "/qv_1.txt");
+  EXPECT_EQ(read.request->text, std::string(second.begin(), second.end()));
+  EXPECT_EQ(read.request->overlayText, std::string(first.begin(), first.end()));
+}
+
 TEST_F(ApplicationTest, ACaptureOfAnotherNumberReplacingTheFileDropsItsPrevious) {
   sim::Engine& device = ports.Add("COM3");
   app->DiscoverPorts({"COM3"});
