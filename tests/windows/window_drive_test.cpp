@@ -161,7 +161,7 @@ class DrivenWindow : public ::testing::Test {
               ("qv-window-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
     program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\", "",
-                                            sleeper_.get());
+                                            "", sleeper_.get());
     ASSERT_NE(program_->window(), nullptr);
   }
   void TearDown() override {

@@ -12,6 +12,15 @@ bool CliDisplay::StopRequested() {
   return InterruptRequested();
 }
 
+void CliDisplay::SetClipboard(const std::string& text) {
+  if (keepClipboard_) clipboard_ = text;
+}
+
+void CliDisplay::SetClipboardInParts(std::size_t size,
+                                     const std::function<std::string_view()>& nextPart) {
+  if (keepClipboard_) Display::SetClipboardInParts(size, nextPart);
+}
+
 std::vector<Failure> CliDisplay::TakeFailures() {
   return std::exchange(failures_, {});
 }
@@ -58,6 +67,12 @@ std::pair<std::string, Status> EnglishLine(const Failure& failure) {
           kDone};
     case FailureKind::GuideOpenFailed:
       return {"cannot open the user guide " + detail, kWrongUse};
+    case FailureKind::PlotFileReadFailed:
+      return {detail + ": cannot read the file", kWrongUse};
+    case FailureKind::PlotFileTooLarge:
+      return {detail + ": larger than 64 MiB, too large to plot", kWrongUse};
+    case FailureKind::NoCaptureToPlot:
+      return {"no oscillogram was captured yet", kWrongUse};
   }
   return {"the device link reported a failure", kNoDevice};
 }
