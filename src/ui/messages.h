@@ -26,6 +26,38 @@ inline constexpr char kSaveDialogFilters[] = "*.ini|*.ini;|All Files|*.*";
 
 inline constexpr char kWindowTitle[] = "du-vozizir";
 
+// The plot window's own words (the texts it shows of a plot come with the
+// plot). F7 opens it, in both windows.
+inline constexpr char kShowPlot[] = "Показать график";
+inline constexpr char kShowPlotKey[] = "F7";
+inline constexpr char kPlotWindowTitle[] = "График";  // "qv_1.txt — График"
+inline constexpr char kPlotOpenFile[] = "Открыть файл…";
+inline constexpr char kPlotPage[] = "Страница:";
+inline constexpr char kPlotFitAll[] = "Показать всё";
+inline constexpr char kPlotChannels[] = "Каналы:";
+inline constexpr char kPlotOverlay[] = "Наложение";
+inline constexpr char kPlotOverlayFile[] = "Файл для наложения…";
+inline constexpr char kPlotCommaReading[] = "Запятая:";
+inline constexpr char kPlotCommaAutomatic[] = "по данным";
+inline constexpr char kPlotCommaDecimal[] = "десятичная запятая";
+inline constexpr char kPlotCommaSeparator[] = "разделитель полей";
+inline constexpr char kPlotExportPng[] = "Сохранить PNG…";
+inline constexpr char kPlotExportSvg[] = "Сохранить SVG…";
+inline constexpr char kPlotExportCsv[] = "Сохранить CSV…";
+inline constexpr char kPlotCanvasName[] = "График";
+inline constexpr char kPlotCanvasHelp[] =
+    "Колесо мыши, + и − меняют масштаб, перетаскивание и стрелки сдвигают, Home показывает всё, "
+    "щелчок ставит первый курсор, Shift+щелчок второй, запятая и точка двигают курсор, Page Up и "
+    "Page Down листают страницы.";
+inline constexpr char kPlotCursorName[] = "Курсоры";
+inline constexpr char kPlotMeasurementsName[] = "Измерения";
+inline constexpr char kPlotStatusName[] = "Состояние";
+inline constexpr char kPlotFilesName[] = "Файлы";
+inline constexpr char kPlotCaptureFilter[] = "Осциллограммы (*.txt);;Все файлы (*)";
+inline constexpr char kPlotPngFilter[] = "PNG (*.png)";
+inline constexpr char kPlotSvgFilter[] = "SVG (*.svg)";
+inline constexpr char kPlotCsvFilter[] = "CSV (*.csv)";
+
 // The maker's web address ("https://host/"), a build setting (QV_MAKER_URL);
 // empty unless the build gives one. While it is empty, "Help" and the home
 // link both open the user guide shipped with the program.
