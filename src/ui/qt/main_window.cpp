@@ -1,10 +1,12 @@
 #include "ui/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <algorithm>
+#include <vector>
 
 #include "ui/messages.h"
 #include "ui/qt/decoration.h"
@@ -127,6 +130,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
   DescribeValueControls();
   GroupOptionButtons();
+  AddPlotEntry();
   qApp->installEventFilter(this);
 }
 
@@ -142,6 +146,27 @@ void MainWindow::GroupOptionButtons() {
     group->setExclusive(true);
     for (int number : members) {
       if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
+    }
+  }
+}
+
+void MainWindow::AddPlotEntry() {
+  // The plot of the last capture: its key anywhere in the window, and an
+  // entry of the context menu of the oscillogram buttons and the USB Window,
+  // which shows the key. An action, not a control: the layout stays as it is.
+  auto* showPlot = new QAction(QString::fromUtf8(text::kShowPlot), this);
+  showPlot->setShortcut(QKeySequence(QString::fromUtf8(text::kShowPlotKey)));
+  showPlot->setShortcutContext(Qt::WindowShortcut);
+  connect(showPlot, &QAction::triggered, this, [this] {
+    if (events_) events_->PlotAsked();
+  });
+  addAction(showPlot);
+  std::vector<int> withEntry{ctl::kDumpDisplay};
+  for (int n = ctl::kOscillogramButton1; n <= ctl::kOscillogramButton6; ++n) withEntry.push_back(n);
+  for (int number : withEntry) {
+    if (QWidget* control = Control(number)) {
+      control->setContextMenuPolicy(Qt::ActionsContextMenu);
+      control->addAction(showPlot);
     }
   }
 }

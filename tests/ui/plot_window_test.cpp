@@ -1,0 +1,241 @@
+// The plot window and its way in from the main window, offscreen, on the
+// simulated device's capture text.
+#include "ui/qt/plot_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <variant>
+
+#include "sim/engine.h"
+#include "ui/controls.h"
+#include "ui/failure_text.h"
+#include "ui/messages.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/plot_canvas.h"
+
+namespace qv {
+namespace {
+
+constexpr int kSections = 3;
+
+plot::PlotRequest CaptureRequest(const std::string& path) {
+  const sim::Bytes bytes = sim::DefaultOscillogram(kSections);
+  return {std::string(bytes.begin(), bytes.end()), path, "", ""};
+}
+
+std::size_t PolylineCount(const plot::DrawList& list) {
+  std::size_t count = 0;
+  for (const plot::Item& item : list.items) count += std::holds_alternative<plot::Polyline>(item);
+  return count;
+}
+
+QString AccessibleName(QObject* object) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+std::string ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+class PlotWindowTest : public testing::Test {
+ protected:
+  PlotWindowTest()
+      : window([this](const std::string& path) {
+          readPaths.push_back(path);
+          return nextRead;
+        }) {}
+
+  void ShowCapture() {
+    window.ShowPlot(CaptureRequest(folder.filePath("qv_3.txt").toStdString()));
+    window.resize(900, 640);
+    // Input is in the pixels of the frame last drawn.
+    window.canvas()->grab();
+  }
+  plot::DrawList Shown() const {
+    return window.session().Frame(window.canvas()->width(), window.canvas()->height());
+  }
+  QString Utf8(const std::string& text) const { return QString::fromStdString(text); }
+
+  QTemporaryDir folder;
+  PlotFileRead nextRead;
+  std::vector<std::string> readPaths;
+  PlotWindow window;
+};
+
+TEST_F(PlotWindowTest, OpensOnlyWhenAskedNamedForItsFileWithEveryPageAndChannel) {
+  EXPECT_FALSE(window.isVisible());
+  ShowCapture();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("qv_3.txt")));
+  EXPECT_TRUE(window.filesLabel()->text().contains(QStringLiteral("qv_3.txt")));
+
+  EXPECT_EQ(window.pageSelector()->count(), kSections);
+  EXPECT_TRUE(window.pageSelector()->isEnabled());
+  QStringList channels;
+  for (QCheckBox* toggle : window.channelToggles()) channels << toggle->text();
+  EXPECT_TRUE(channels.contains(QStringLiteral("Ud"))) << channels.join(',').toStdString();
+  EXPECT_TRUE(channels.contains(QStringLiteral("Id"))) << channels.join(',').toStdString();
+  auto* picture = qobject_cast<QStackedWidget*>(window.canvas()->parentWidget());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->currentWidget(), window.canvas());
+}
+
+TEST_F(PlotWindowTest, AChannelToggleTakesItsTraceOutOfThePictureAndBack) {
+  ShowCapture();
+  ASSERT_FALSE(window.channelToggles().empty());
+  const std::size_t traces = PolylineCount(Shown());
+  ASSERT_GT(traces, 0u);
+  QCheckBox* first = window.channelToggles().front();
+  first->click();
+  EXPECT_EQ(PolylineCount(Shown()), traces - 1);
+  EXPECT_FALSE(window.session().Channels().front().shown);
+  first->click();
+  EXPECT_EQ(PolylineCount(Shown()), traces);
+}
+
+TEST_F(PlotWindowTest, PageKeysOnThePictureMoveTheSelectorAndTheSelectorMovesThePage) {
+  ShowCapture();
+  window.canvas()->setFocus();
+  QTest::keyClick(window.canvas(), Qt::Key_PageDown);
+  EXPECT_EQ(window.session().Page(), 1u);
+  EXPECT_EQ(window.pageSelector()->currentIndex(), 1);
+  window.pageSelector()->setCurrentIndex(2);
+  emit window.pageSelector()->activated(2);
+  EXPECT_EQ(window.session().Page(), 2u);
+}
+
+TEST_F(PlotWindowTest, ClicksSetTheCursorsWhoseTextsScreenReadersRead) {
+  ShowCapture();
+  const QPoint middle = window.canvas()->rect().center();
+  QTest::mouseClick(window.canvas(), Qt::LeftButton, {}, middle);
+  QTest::mouseClick(window.canvas(), Qt::LeftButton, Qt::ShiftModifier, middle + QPoint(80, 0));
+  const std::string cursors = window.session().CursorText();
+  EXPECT_FALSE(cursors.empty());
+  EXPECT_EQ(window.cursorLabel()->text(), Utf8(cursors));
+  EXPECT_EQ(AccessibleName(window.cursorLabel()), Utf8(cursors));
+  EXPECT_EQ(AccessibleName(window.measurementsLabel()), Utf8(window.session().MeasurementsText()));
+  EXPECT_FALSE(window.measurementsLabel()->text().isEmpty());
+  EXPECT_EQ(AccessibleName(window.canvas()), QString::fromUtf8(text::kPlotCanvasName));
+  for (QCheckBox* toggle : window.channelToggles()) {
+    EXPECT_EQ(AccessibleName(toggle), toggle->text());
+  }
+}
+
+TEST_F(PlotWindowTest, ExportsWriteWhatIsShownAndAFolderThatIsNotThereIsAFailure) {
+  ShowCapture();
+  const QString png = folder.filePath("plot.png");
+  ASSERT_EQ(window.ExportPng(png.toStdString()), std::nullopt);
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), window.canvas()->size());
+
+  const QString svg = folder.filePath("plot.svg");
+  ASSERT_EQ(window.ExportSvg(svg.toStdString()), std::nullopt);
+  EXPECT_NE(ReadAll(svg).find("<svg"), std::string::npos);
+  const QString csv = folder.filePath("plot.csv");
+  ASSERT_EQ(window.ExportCsv(csv.toStdString()), std::nullopt);
+  EXPECT_EQ(ReadAll(csv), window.session().Csv());
+
+  const std::string nowhere = folder.filePath("no folder/plot.png").toStdString();
+  const std::optional<Failure> failure = window.ExportPng(nowhere);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind, FailureKind::CreateFileFailed);
+  EXPECT_EQ(failure->detail, nowhere);
+}
+
+TEST_F(PlotWindowTest, ACaptureWithoutNumbersSaysSoInsteadOfAnEmptyFrame) {
+  window.ShowPlot({"qv oscillogram 1\nno data today\n", "/captures/qv_1.txt", "", ""});
+  auto* picture = qobject_cast<QStackedWidget*>(window.canvas()->parentWidget());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture->currentWidget(), window.canvas());
+  const auto* message = qobject_cast<QLabel*>(picture->currentWidget());
+  ASSERT_NE(message, nullptr);
+  EXPECT_FALSE(message->text().isEmpty());
+  EXPECT_EQ(message->text(), Utf8(window.session().StatusText()));
+}
+
+TEST_F(PlotWindowTest, AFileThatCannotBeReadIsReportedAndThePlotStays) {
+  ShowCapture();
+  nextRead.failure = Failure{FailureKind::FileOpenFailed, "/gone/qv_9.txt"};
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  window.OpenFile("/gone/qv_9.txt");
+  EXPECT_EQ(readPaths, std::vector<std::string>{"/gone/qv_9.txt"});
+  EXPECT_EQ(shown, Utf8(WindowMessage(*nextRead.failure).text));
+  EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("qv_3.txt")));
+}
+
+TEST_F(PlotWindowTest, AnOverlayFileIsShownAndCanBeSwitchedOff) {
+  ShowCapture();
+  EXPECT_FALSE(window.overlayToggle()->isEnabled());
+  nextRead.request = CaptureRequest("/captures/before/qv_3.txt");
+  window.OpenOverlayFile("/captures/before/qv_3.txt");
+  EXPECT_TRUE(window.session().HasOverlay());
+  EXPECT_TRUE(window.overlayToggle()->isEnabled());
+  EXPECT_TRUE(window.overlayToggle()->isChecked());
+  const std::size_t withOverlay = PolylineCount(Shown());
+  window.overlayToggle()->click();
+  EXPECT_FALSE(window.session().OverlayShown());
+  EXPECT_LT(PolylineCount(Shown()), withOverlay);
+}
+
+// Notes what the main window reports about the plot.
+struct PlotAskedCount : WindowEvents {
+  void ControlChosen(int) override {}
+  void CloseAsked() override {}
+  bool StopKeyPressed() override { return false; }
+  void PortListOpening() override {}
+  void PlotAsked() override { ++asked; }
+  int asked = 0;
+};
+
+TEST(MainWindowPlotEntry, F7AndTheContextMenuOfTheOscillogramButtonsAndUsbWindowAskForThePlot) {
+  auto window = BuildMainWindow(CreateWindowFonts());
+  PlotAskedCount events;
+  window->SetEvents(&events);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window->windowHandle(), Qt::Key_F7);
+  EXPECT_EQ(events.asked, 1);
+
+  std::vector<int> withEntry{ctl::kDumpDisplay};
+  for (int n = ctl::kOscillogramButton1; n <= ctl::kOscillogramButton6; ++n) withEntry.push_back(n);
+  for (int number : withEntry) {
+    SCOPED_TRACE(number);
+    QWidget* control = window->Control(number);
+    EXPECT_EQ(control->contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(control->actions().size(), 1);
+    QAction* entry = control->actions().front();
+    EXPECT_EQ(entry->text(), QString::fromUtf8(text::kShowPlot));
+    EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::Key_F7));
+    entry->trigger();
+  }
+  EXPECT_EQ(events.asked, 1 + static_cast<int>(withEntry.size()));
+  // Elsewhere there is no such entry.
+  EXPECT_TRUE(window->Control(ctl::kReadButton)->actions().isEmpty());
+}
+
+}  // namespace
+}  // namespace qv
