@@ -1,5 +1,4 @@
-// The plot window and its way in from the main window, offscreen, on the
-// simulated device's capture text.
+// The plot window and its way in from the main window, offscreen.
 #include "ui/qt/plot_window.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@
 #include <memory>
 #include <variant>
 
-#include "sim/engine.h"
 #include "ui/controls.h"
 #include "ui/failure_text.h"
 #include "ui/messages.h"
@@ -32,9 +30,23 @@ namespace {
 
 constexpr int kSections = 3;
 
+// A capture as the simulated device sends it: channel names before the
+// first section, then sections of "t Ud Id" rows.
+std::string CaptureText() {
+  std::string text = "qv oscillogram 3\nChannels: t Ud Id\nSamples: 8 per section\n";
+  for (int section = 1; section <= kSections; ++section) {
+    text += "Correct " + std::to_string(section) + " of 3\n";
+    for (int row = 0; row < 8; ++row) {
+      text += std::to_string(row) + " " + std::to_string(850 + (row * 7 + section) % 40) + " " +
+              std::to_string(900 + (row * 31) % 200) + "\n";
+    }
+    text += "End_Oscillog\n";
+  }
+  return text;
+}
+
 plot::PlotRequest CaptureRequest(const std::string& path) {
-  const sim::Bytes bytes = sim::DefaultOscillogram(kSections);
-  return {std::string(bytes.begin(), bytes.end()), path, "", ""};
+  return {CaptureText(), path, "", ""};
 }
 
 std::size_t PolylineCount(const plot::DrawList& list) {
@@ -173,7 +185,7 @@ TEST_F(PlotWindowTest, ACaptureWithoutNumbersSaysSoInsteadOfAnEmptyFrame) {
 
 TEST_F(PlotWindowTest, AFileThatCannotBeReadIsReportedAndThePlotStays) {
   ShowCapture();
-  nextRead.failure = Failure{FailureKind::FileOpenFailed, "/gone/qv_9.txt"};
+  nextRead.failure = Failure{FailureKind::PlotFileReadFailed, "/gone/qv_9.txt"};
   QString shown;
   QTimer::singleShot(0, [&shown] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

@@ -8,6 +8,7 @@ namespace qv {
 
 class Application;
 class MainWindow;
+class PlotWindow;
 class Sleeper;
 class TerminationSignals;
 class WindowApplication;
@@ -21,10 +22,11 @@ class Program {
   // Oscillograms go to `captureFolder` ("" = the system's usual folder);
   // `userGuide` is the address of the guide that "Help" opens. The link's
   // pauses are real sleeps unless `sleeper` is given (tests keep step with a
-  // simulated device through it); it must outlive the program.
+  // simulated device through it); it must outlive the program. `plotFile`
+  // ("" = none) is plotted at start, in the plot window.
   explicit Program(const std::vector<std::string>& portsFirst = {},
                    const std::string& captureFolder = "", const std::string& userGuide = "",
-                   Sleeper* sleeper = nullptr);
+                   Sleeper* sleeper = nullptr, const std::string& plotFile = "");
   ~Program();
 
   // Runs the event loop until "Exit", the close box or SIGTERM, SIGHUP or
@@ -33,12 +35,16 @@ class Program {
   int Run();
 
   MainWindow& window() { return *window_; }
+  // Hidden until the plot is asked for (F7, the context menu, --plot).
+  PlotWindow& plotWindow() { return *plotWindow_; }
   Application& application();
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;
+  // Outlives the session, which shows plots in it.
+  std::unique_ptr<PlotWindow> plotWindow_;
   std::unique_ptr<WindowApplication> session_;
   // SIGTERM, SIGHUP and SIGINT close the window as its close box does.
   std::unique_ptr<TerminationSignals> termination_;
