@@ -144,7 +144,7 @@ TEST_F(PlotWindowTest, ClicksSetTheCursorsWhoseTextsScreenReadersRead) {
   EXPECT_EQ(AccessibleName(window.cursorLabel()), Utf8(cursors));
   EXPECT_EQ(AccessibleName(window.measurementsLabel()), Utf8(window.session().MeasurementsText()));
   EXPECT_FALSE(window.measurementsLabel()->text().isEmpty());
-  EXPECT_EQ(AccessibleName(window.canvas()), QString::fromUtf8(text::kPlotCanvasName));
+  EXPECT_EQ(AccessibleName(window.canvas()), QString::fromUtf8(text::kPlotCanvas));
   for (QCheckBox* toggle : window.channelToggles()) {
     EXPECT_EQ(AccessibleName(toggle), toggle->text());
   }
@@ -240,7 +240,7 @@ TEST(MainWindowPlotEntry, F7AndTheContextMenuOfTheOscillogramButtonsAndUsbWindow
     EXPECT_EQ(control->contextMenuPolicy(), Qt::ActionsContextMenu);
     ASSERT_EQ(control->actions().size(), 1);
     QAction* entry = control->actions().front();
-    EXPECT_EQ(entry->text(), QString::fromUtf8(text::kShowPlot));
+    EXPECT_EQ(entry->text(), QStringLiteral("Показать график"));
     EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::Key_F7));
     entry->trigger();
   }

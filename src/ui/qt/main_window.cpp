@@ -154,8 +154,10 @@ void MainWindow::AddPlotEntry() {
   // The plot of the last capture: its key anywhere in the window, and an
   // entry of the context menu of the oscillogram buttons and the USB Window,
   // which shows the key. An action, not a control: the layout stays as it is.
-  auto* showPlot = new QAction(QString::fromUtf8(text::kShowPlot), this);
-  showPlot->setShortcut(QKeySequence(QString::fromUtf8(text::kShowPlotKey)));
+  // The entry's text names its key after a tab, as menus show it.
+  const QString entry = QString::fromUtf8(text::kShowPlotMenuEntry);
+  auto* showPlot = new QAction(entry.section(QLatin1Char('\t'), 0, 0), this);
+  showPlot->setShortcut(QKeySequence(entry.section(QLatin1Char('\t'), 1)));
   showPlot->setShortcutContext(Qt::WindowShortcut);
   connect(showPlot, &QAction::triggered, this, [this] {
     if (events_) events_->PlotAsked();

@@ -16,11 +16,13 @@
 #include <QSaveFile>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "ui/failure_text.h"
 #include "ui/messages.h"
+#include "ui/qt/dialog_filters.h"
 #include "ui/qt/plot_canvas.h"
 #include "ui/qt/plot_painter.h"
 
@@ -35,6 +37,13 @@ QString Utf8(const std::string& text) {
 constexpr plot::CommaReading kReadings[] = {plot::CommaReading::Automatic,
                                             plot::CommaReading::DecimalComma,
                                             plot::CommaReading::FieldSeparator};
+
+// The dialogs' "|"-separated filter list as QFileDialog takes it.
+QString QtFilters(const char* filterList) {
+  QStringList filters;
+  for (const std::string& filter : ToQtNameFilters(filterList)) filters << Utf8(filter);
+  return filters.join(QStringLiteral(";;"));
+}
 
 QPushButton* NewButton(const char* caption, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -77,7 +86,7 @@ std::optional<Failure> WriteWholeFile(const std::string& path, const QByteArray&
 PlotWindow::PlotWindow(PlotFileReader readFile) : QWidget(nullptr), readFile_(std::move(readFile)) {
   setWindowTitle(QString::fromUtf8(text::kPlotWindowTitle));
   auto* layout = new QVBoxLayout(this);
-  files_ = NewReadableText(text::kPlotFilesName, this);
+  files_ = NewReadableText(text::kPlotFiles, this);
   layout->addWidget(files_);
   layout->addWidget(BuildFileRow());
   layout->addWidget(BuildViewRow());
@@ -110,9 +119,9 @@ QWidget* PlotWindow::BuildFileRow() {
   }
   commaCaption->setBuddy(commaReading_);
   commaReading_->setAccessibleName(QString::fromUtf8(text::kPlotCommaReading));
-  exportPng_ = NewButton(text::kPlotExportPng, row);
-  exportSvg_ = NewButton(text::kPlotExportSvg, row);
-  exportCsv_ = NewButton(text::kPlotExportCsv, row);
+  exportPng_ = NewButton(text::kPlotSavePng, row);
+  exportSvg_ = NewButton(text::kPlotSaveSvg, row);
+  exportCsv_ = NewButton(text::kPlotSaveCsv, row);
   for (QWidget* widget : {static_cast<QWidget*>(openFile_), static_cast<QWidget*>(pageCaption),
                           static_cast<QWidget*>(pages_), static_cast<QWidget*>(commaCaption),
                           static_cast<QWidget*>(commaReading_)}) {
@@ -134,7 +143,7 @@ QWidget* PlotWindow::BuildViewRow() {
   layout->addLayout(channelRow_);
   layout->addStretch(1);
   overlay_ = new QCheckBox(QString::fromUtf8(text::kPlotOverlay), row);
-  overlayFile_ = NewButton(text::kPlotOverlayFile, row);
+  overlayFile_ = NewButton(text::kPlotOpenOverlay, row);
   layout->addWidget(overlay_);
   layout->addWidget(overlayFile_);
   return row;
@@ -143,10 +152,10 @@ QWidget* PlotWindow::BuildViewRow() {
 QWidget* PlotWindow::BuildPicture() {
   picture_ = new QStackedWidget(this);
   canvas_ = new PlotCanvas(session_, [this] { ViewChanged(); }, picture_);
-  canvas_->setAccessibleName(QString::fromUtf8(text::kPlotCanvasName));
+  canvas_->setAccessibleName(QString::fromUtf8(text::kPlotCanvas));
   canvas_->setAccessibleDescription(QString::fromUtf8(text::kPlotCanvasHelp));
   // Instead of an empty frame: the status text says why there is no plot.
-  noNumbers_ = NewReadableText(text::kPlotStatusName, picture_);
+  noNumbers_ = NewReadableText(text::kPlotStatus, picture_);
   noNumbers_->setAlignment(Qt::AlignCenter);
   picture_->addWidget(canvas_);
   picture_->addWidget(noNumbers_);
@@ -157,9 +166,9 @@ QWidget* PlotWindow::BuildTexts() {
   auto* texts = new QWidget(this);
   auto* layout = new QVBoxLayout(texts);
   layout->setContentsMargins(0, 0, 0, 0);
-  status_ = NewReadableText(text::kPlotStatusName, texts);
-  cursor_ = NewReadableText(text::kPlotCursorName, texts);
-  measurements_ = NewReadableText(text::kPlotMeasurementsName, texts);
+  status_ = NewReadableText(text::kPlotStatus, texts);
+  cursor_ = NewReadableText(text::kPlotCursors, texts);
+  measurements_ = NewReadableText(text::kPlotMeasurements, texts);
   for (QLabel* label : {status_, cursor_, measurements_}) layout->addWidget(label);
   return texts;
 }
@@ -184,11 +193,11 @@ void PlotWindow::ConnectControls() {
     RefreshTexts();
   });
   connect(exportPng_, &QPushButton::clicked, this,
-          [this] { AskExport(text::kPlotPngFilter, ".png", &PlotWindow::ExportPng); });
+          [this] { AskExport(text::kPlotPngFilters, ".png", &PlotWindow::ExportPng); });
   connect(exportSvg_, &QPushButton::clicked, this,
-          [this] { AskExport(text::kPlotSvgFilter, ".svg", &PlotWindow::ExportSvg); });
+          [this] { AskExport(text::kPlotSvgFilters, ".svg", &PlotWindow::ExportSvg); });
   connect(exportCsv_, &QPushButton::clicked, this,
-          [this] { AskExport(text::kPlotCsvFilter, ".csv", &PlotWindow::ExportCsv); });
+          [this] { AskExport(text::kPlotCsvFilters, ".csv", &PlotWindow::ExportCsv); });
 }
 
 void PlotWindow::ShowPlot(const plot::PlotRequest& request) {
@@ -288,7 +297,7 @@ void PlotWindow::ViewChanged() {
 void PlotWindow::AskOpenFile(bool overlay) {
   const QString path = QFileDialog::getOpenFileName(
       this, QString::fromUtf8(text::kOpenDialogTitle), QFileInfo(Utf8(path_)).path(),
-      QString::fromUtf8(text::kPlotCaptureFilter));
+      QtFilters(text::kPlotOpenFilters));
   if (path.isEmpty()) return;
   if (overlay) return OpenOverlayFile(path.toStdString());
   OpenFile(path.toStdString());
@@ -300,7 +309,7 @@ void PlotWindow::AskExport(const char* filter, const char* extension,
   const QString suggested = shown.path() + QLatin1Char('/') + shown.completeBaseName() +
                             QLatin1String(extension);
   const QString path = QFileDialog::getSaveFileName(
-      this, QString::fromUtf8(text::kSaveDialogTitle), suggested, QString::fromUtf8(filter));
+      this, QString::fromUtf8(text::kSaveDialogTitle), suggested, QtFilters(filter));
   if (path.isEmpty()) return;
   if (std::optional<Failure> failure = (this->*write)(path.toStdString())) ShowFailure(*failure);
 }
