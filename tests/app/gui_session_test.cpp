@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/plot_window.h"
 
 namespace qv {
 namespace {
@@ -327,6 +330,40 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
     }
     program.reset();
   }
+}
+
+
+TEST_F(GuiSessionTest, F7ShowsThePlotOfTheLastCaptureWithTheOneBeforeAsOverlay) {
+  Start({device.PortPath()});
+  ChoosePort(0);
+  QAction* showPlot = nullptr;
+  for (QAction* action : program->window().actions()) {
+    if (action->shortcut() == QKeySequence(Qt::Key_F7)) showPlot = action;
+  }
+  ASSERT_NE(showPlot, nullptr);
+  PlotWindow& plot = program->plotWindow();
+
+  RecordNextMessage();
+  showPlot->trigger();  // nothing captured yet
+  EXPECT_EQ(messages, std::vector<std::string>{text::kNoCaptureToPlot});
+  EXPECT_FALSE(plot.isVisible());
+
+  constexpr int kThree = ctl::kOscillogramButton1 + 2;
+  Click(kThree);
+  showPlot->trigger();
+  EXPECT_TRUE(plot.isVisible());
+  EXPECT_TRUE(plot.windowTitle().startsWith(QStringLiteral("qv_3.txt")));
+  EXPECT_EQ(plot.pageSelector()->count(), 3);
+  QStringList channels;
+  for (QCheckBox* toggle : plot.channelToggles()) channels << toggle->text();
+  EXPECT_EQ(channels, (QStringList{QStringLiteral("Ud"), QStringLiteral("Id")}));
+  EXPECT_FALSE(plot.session().HasOverlay());
+
+  Click(kThree);
+  showPlot->trigger();
+  EXPECT_TRUE(plot.session().HasOverlay());
+  EXPECT_TRUE(plot.overlayToggle()->isChecked());
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace
