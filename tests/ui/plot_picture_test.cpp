@@ -3,6 +3,7 @@
 // QV_PLOT_PICTURE) for reviewers; docs/plot.png is a copy.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -25,6 +26,7 @@ TEST(PlotPicture, ShowsTheSimulatedCaptureWithTwoCursors) {
   QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(canvas->width() / 3, canvas->height() / 2));
   QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier,
                     QPoint(canvas->width() * 2 / 3, canvas->height() / 2));
+  QApplication::processEvents();  // the layout follows the longer texts
   const QImage image = window.grab().toImage();
 
   // The picture holds more than the background: traces, axes and texts.

@@ -168,6 +168,10 @@ QWidget* PlotWindow::BuildTexts() {
   layout->setContentsMargins(0, 0, 0, 0);
   status_ = NewReadableText(text::kPlotStatus, texts);
   cursor_ = NewReadableText(text::kPlotCursors, texts);
+  // Room for both cursors and their difference, so that placing a cursor
+  // does not shrink the picture under the pointer.
+  cursor_->setMinimumHeight(3 * cursor_->fontMetrics().lineSpacing());
+  cursor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   measurements_ = NewReadableText(text::kPlotMeasurements, texts);
   for (QLabel* label : {status_, cursor_, measurements_}) layout->addWidget(label);
   return texts;
