@@ -32,7 +32,7 @@ inline constexpr char kSaveDialogFilters[] = "*.ini|*.ini;|All Files|*.*";
 // How the plot's picture is worked, for screen readers (its description).
 inline constexpr char kPlotCanvasHelp[] =
     "Колесо мыши, + и − меняют масштаб, перетаскивание и стрелки сдвигают, Home показывает всё, "
-    "щелчок ставит курсор 1, Shift+щелчок курсор 2, запятая и точка двигают курсор, Page Up и "
+    "щелчок ставит курсор 1, Shift+щелчок курсор 2, запятая и точка двигают курсор 1, Page Up и "
     "Page Down листают страницы.";
 
 inline constexpr char kWindowTitle[] = "du-vozizir";

@@ -91,7 +91,7 @@ class PlotWindowTest : public testing::Test {
   PlotWindow window;
 };
 
-TEST_F(PlotWindowTest, OpensOnlyWhenAskedNamedForItsFileWithEveryPageAndChannel) {
+TEST_F(PlotWindowTest, OpensOnlyWhenAskedShowsItsFilePagesAndChannelsAndEscClosesIt) {
   EXPECT_FALSE(window.isVisible());
   ShowCapture();
   EXPECT_TRUE(window.isVisible());
@@ -107,6 +107,11 @@ TEST_F(PlotWindowTest, OpensOnlyWhenAskedNamedForItsFileWithEveryPageAndChannel)
   auto* picture = qobject_cast<QStackedWidget*>(window.canvas()->parentWidget());
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->currentWidget(), window.canvas());
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(PlotWindowTest, AChannelToggleTakesItsTraceOutOfThePictureAndBack) {
