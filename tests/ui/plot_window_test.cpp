@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "ui/controls.h"
@@ -53,6 +55,30 @@ std::size_t PolylineCount(const plot::DrawList& list) {
   std::size_t count = 0;
   for (const plot::Item& item : list.items) count += std::holds_alternative<plot::Polyline>(item);
   return count;
+}
+
+// Every trace's points, to compare two pictures.
+std::vector<std::vector<std::pair<double, double>>> Traces(const plot::DrawList& list) {
+  std::vector<std::vector<std::pair<double, double>>> traces;
+  for (const plot::Item& item : list.items) {
+    if (const auto* trace = std::get_if<plot::Polyline>(&item)) {
+      auto& points = traces.emplace_back();
+      for (const plot::Point& point : trace->points) points.emplace_back(point.x, point.y);
+    }
+  }
+  return traces;
+}
+
+std::size_t PointCount(const plot::DrawList& list) {
+  std::size_t count = 0;
+  for (const auto& trace : Traces(list)) count += trace.size();
+  return count;
+}
+
+void Wheel(QWidget* widget, QPoint at, int notches) {
+  QWheelEvent wheel(at, widget->mapToGlobal(at), {}, {0, 120 * notches}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
 }
 
 QString AccessibleName(QObject* object) {
@@ -153,6 +179,27 @@ TEST_F(PlotWindowTest, ClicksSetTheCursorsWhoseTextsScreenReadersRead) {
   for (QCheckBox* toggle : window.channelToggles()) {
     EXPECT_EQ(AccessibleName(toggle), toggle->text());
   }
+}
+
+TEST_F(PlotWindowTest, TheWheelZoomsInADragPansWithoutMovingACursorAndHomeShowsAll) {
+  ShowCapture();
+  QWidget* canvas = window.canvas();
+  const plot::DrawList whole = Shown();
+  const QPoint middle = canvas->rect().center();
+  Wheel(canvas, middle, 3);  // away from the user: closer
+  const plot::DrawList zoomed = Shown();
+  EXPECT_LT(PointCount(zoomed), PointCount(whole));
+
+  const std::string noCursor = window.session().CursorText();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, middle);
+  QTest::mouseMove(canvas, middle + QPoint(40, 0));
+  QTest::mouseMove(canvas, middle + QPoint(80, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, middle + QPoint(80, 0));
+  EXPECT_NE(Traces(Shown()), Traces(zoomed));
+  EXPECT_EQ(window.session().CursorText(), noCursor);
+
+  QTest::keyClick(canvas, Qt::Key_Home);
+  EXPECT_EQ(Traces(Shown()), Traces(whole));
 }
 
 TEST_F(PlotWindowTest, ExportsWriteWhatIsShownAndAFolderThatIsNotThereIsAFailure) {
