@@ -81,6 +81,13 @@ void Wheel(QWidget* widget, QPoint at, int notches) {
   QApplication::sendEvent(widget, &wheel);
 }
 
+// Where Tab goes from `widget`, its enabled state aside.
+QWidget* NextTabStop(QWidget* widget) {
+  QWidget* next = widget->nextInFocusChain();
+  while (next != widget && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  return next;
+}
+
 QString AccessibleName(QObject* object) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
   return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
@@ -130,6 +137,8 @@ TEST_F(PlotWindowTest, OpensOnlyWhenAskedShowsItsFilePagesAndChannelsAndEscClose
   for (QCheckBox* toggle : window.channelToggles()) channels << toggle->text();
   EXPECT_TRUE(channels.contains(QStringLiteral("Ud"))) << channels.join(',').toStdString();
   EXPECT_TRUE(channels.contains(QStringLiteral("Id"))) << channels.join(',').toStdString();
+  // The keyboard reaches the toggles where they stand, before the overlay switch.
+  EXPECT_EQ(NextTabStop(window.channelToggles().back()), window.overlayToggle());
   auto* picture = qobject_cast<QStackedWidget*>(window.canvas()->parentWidget());
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->currentWidget(), window.canvas());

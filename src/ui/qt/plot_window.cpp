@@ -276,6 +276,14 @@ void PlotWindow::RefreshChannels() {
     channelRow_->addWidget(toggle);
     channelToggles_.push_back(toggle);
   }
+  // New widgets join the end of the Tab order; these belong between "fit
+  // all" and the overlay switch, where they stand.
+  QWidget* before = fitAll_;
+  for (QCheckBox* toggle : channelToggles_) {
+    QWidget::setTabOrder(before, toggle);
+    before = toggle;
+  }
+  QWidget::setTabOrder(before, overlay_);
 }
 
 void PlotWindow::RefreshTexts() {
