@@ -8,7 +8,10 @@
 //   peak      the growth of the resident memory while the file is read,
 //             parsed and drawn once, against the file's size (goal <= 3x):
 //             the peak (VmHWM) is reset through /proc/self/clear_refs just
-//             before, so it is the plot's own, its text included;
+//             before, so it is the plot's own, its text included; blocks of
+//             1 MiB and more come from the system and go back when freed, and
+//             the free heap is trimmed first, so that no memory of an earlier
+//             run is reused unseen;
 //   open      from the request to the first frame at 1920 x 1080 (the file
 //             read, parsed and drawn; goal < 300 ms);
 //   frame     a frame at 1920 x 1080 of the whole capture, mean and worst of
@@ -18,6 +21,7 @@
 //
 //   plot_bench [RUNS]   RUNS runs (default 3)
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +37,7 @@
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
+#include "bench/peak_rss.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "link/sleeper.h"
@@ -56,18 +61,13 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The peak resident size of this process in KiB (VmHWM), or -1.
-long PeakRssKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
+using qv::bench::PeakRssKiB;
 
-// Sets the peak to what is resident now; false where the system cannot.
+// Sets the peak to what is resident now, after the memory freed before was
+// given back to the system (else the plot would reuse it unseen); false
+// where the system cannot.
 bool ResetPeakRss() {
+  malloc_trim(0);
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
   clear.flush();
@@ -91,11 +91,16 @@ class NoDisplay : public qv::Display {
   std::string SelectedPortEntry() override { return ""; }
 };
 
-// The long oscillogram of about kCaptureSize bytes.
-qv::sim::Bytes LongCapture() {
-  constexpr std::size_t kTrialRows = 100000;
-  const std::size_t trial = qv::sim::LongOscillogram(kOscillogram, kTrialRows).size();
-  return qv::sim::LongOscillogram(kOscillogram, kTrialRows * kCaptureSize / trial);
+// The long oscillogram of about kCaptureSize bytes, and its rows; the rows
+// grow longer with their numbers, so the count is found in a few steps.
+qv::sim::Bytes LongCapture(std::size_t& rows) {
+  rows = 1000000;
+  qv::sim::Bytes text;
+  for (int step = 0; step < 3; ++step) {
+    text = qv::sim::LongOscillogram(kOscillogram, rows);
+    rows = static_cast<std::size_t>(static_cast<double>(rows) * kCaptureSize / text.size());
+  }
+  return qv::sim::LongOscillogram(kOscillogram, rows);
 }
 
 // Captures oscillogram kOscillogram from `device` into `folder`; its seconds,
@@ -117,6 +122,7 @@ double Capture(qv::sim::PtyDevice& device, const std::string& folder) {
 struct Frames {
   double meanMs = 0;
   double worstMs = 0;
+  bool drawn = true;  // no frame came empty
 };
 
 // Draws a frame after each step, timed.
@@ -130,7 +136,7 @@ Frames TimeFrames(qv::plot::PlotSession& session, int count, Step step) {
     const double ms = MsSince(start);
     frames.meanMs += ms / count;
     frames.worstMs = std::max(frames.worstMs, ms);
-    if (list.items.empty()) std::fprintf(stderr, "an empty frame\n");
+    frames.drawn = frames.drawn && !list.items.empty();
   }
   return frames;
 }
@@ -162,10 +168,11 @@ bool PlotRun(const std::string& path) {
   const double peakTimes = peakKiB * 1024.0 / size;
   std::printf("  parse %.0f MiB/s (%.1f ms)   peak %s%.2fx the file (%ld KiB)   open %.1f ms\n",
               mibPerS, parseMs, peakKnown ? "" : "(unknown) ", peakTimes, peakKiB, openMs);
-  std::printf("  frame %.2f ms mean, %.2f ms worst   zoom %.2f ms mean, %.2f ms worst\n",
-              still.meanMs, still.worstMs, zoom.meanMs, zoom.worstMs);
+  std::printf("  frame %.2f ms mean, %.2f ms worst   zoom %.2f ms mean, %.2f ms worst%s\n",
+              still.meanMs, still.worstMs, zoom.meanMs, zoom.worstMs,
+              still.drawn && zoom.drawn ? "" : "   (EMPTY frames)");
   return mibPerS >= 100 && peakTimes <= 3 && openMs < 300 && still.worstMs < 16 &&
-         zoom.worstMs < 16;
+         zoom.worstMs < 16 && still.drawn && zoom.drawn;
 }
 
 }  // namespace
@@ -175,6 +182,10 @@ int main(int argc, char** argv) {
   if (const auto* refusal = std::get_if<qv::bench::Refusal>(&parsed))
     return qv::bench::EndWithUsage(*refusal, "plot_bench", kUsage);
   const int runs = std::get<int>(parsed);
+  // Large blocks always come from the system and go back to it when freed, so
+  // that the resident size shows each run's own memory: by default the
+  // allocator would keep a freed 16 MiB text and hand it to the next run.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   const auto folder = std::filesystem::temp_directory_path() /
                       ("qv-plot-bench-" + std::to_string(static_cast<long>(getpid())));
@@ -188,7 +199,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "plot_bench: no pseudo-terminal for the simulated device\n");
       return 1;
     }
-    device.engine().SetOscillogram(kOscillogram, LongCapture());
+    std::size_t rows = 0;
+    device.engine().SetOscillogram(kOscillogram, LongCapture(rows));
+    std::printf(
+        "Oscillogram %d of %zu rows (one single-sample spike) from the simulated device at full\n"
+        "speed over a pseudo-terminal, then its file plotted at %.0f x %.0f as the plot window\n"
+        "opens it. Peak: growth of the peak resident size (VmHWM, reset just before) while the\n"
+        "file is read, parsed and drawn once, its text included.\n",
+        kOscillogram, rows, kWidth, kHeight);
     for (int run = 1; run <= runs; ++run) {
       const double captureS = Capture(device, prefix);
       const auto size = std::filesystem::file_size(path);

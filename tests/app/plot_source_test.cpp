@@ -166,8 +166,9 @@ TEST_F(PlotWindowTest, TheStartUpFileIsPlottedOrItsFailureShown) {
   const std::string missing = (folder / "gone.txt").string();
   RunWindow(&viewer, missing, 0);
   EXPECT_EQ(viewer.shown.size(), 1u);
-  ASSERT_EQ(display.messages.size(), 1u);
-  EXPECT_EQ(display.messages[0].text, text::kPlotFileReadFailed + missing);
+  ASSERT_EQ(display.failures.size(), 1u);
+  EXPECT_EQ(display.failures[0].kind, FailureKind::PlotFileReadFailed);
+  EXPECT_EQ(display.messages.back().text, text::kPlotFileReadFailed + missing);
 }
 
 }  // namespace

@@ -41,11 +41,8 @@ constexpr CommandText kCommandTexts[] = {
      "  Writes the blocks the device held before journal entry ENTRY (see qvctl journal);\n"
      "  an entry of another port only with --other-port. Journalled.\n"},
     {"plot", "plot FILE [--section K] [--svg OUT] [--csv OUT]",
-     "  Plots a capture or section file (qv_1.txt, ...) as the window's plot does. Without\n"
-     "  --svg or --csv it prints the pages (one per section), the channels, the lines skipped\n"
-     "  and the measurements of the page. --svg OUT writes the picture of page K (default 1)\n"
-     "  at 1920 x 1080; --csv OUT its rows (\",\" separated, \".\" decimal point, a header of\n"
-     "  channel names, then the measurements). A file without numbers is status 2.\n"},
+     "  Plots a capture or section file as the window does: prints its pages, channels and\n"
+     "  measurements, or writes page K (default 1) as SVG (1920 x 1080) or CSV.\n"},
     {"help", "help [COMMAND]", "  The usage of qvctl, or of one command.\n"},
 };
 

@@ -23,7 +23,7 @@ class Program {
   // `userGuide` is the address of the guide that "Help" opens. The link's
   // pauses are real sleeps unless `sleeper` is given (tests keep step with a
   // simulated device through it); it must outlive the program. `plotFile`
-  // ("" = none) is plotted at start, in the plot window.
+  // ("" = none) is plotted in the plot window when Run starts.
   explicit Program(const std::vector<std::string>& portsFirst = {},
                    const std::string& captureFolder = "", const std::string& userGuide = "",
                    Sleeper* sleeper = nullptr, const std::string& plotFile = "");
