@@ -21,6 +21,7 @@
 #include "app/application.h"
 #include "app/gui/program.h"
 #include "link/hex.h"
+#include "sim/engine.h"
 #include "sim/pty_device.h"
 #include "support/quiet_sleeper.h"
 #include "ui/controls.h"
@@ -332,6 +333,29 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
   }
 }
 
+
+TEST_F(GuiSessionTest, APlotFileGivenAtStartOpensInThePlotWindow) {
+  const QString saved = folder.filePath("saved.txt");
+  {
+    const sim::Bytes capture = sim::DefaultOscillogram(2);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(capture.data()), static_cast<qint64>(capture.size()));
+  }
+  program = std::make_unique<Program>(std::vector<std::string>{}, folder.path().toStdString() + "/",
+                                      "", &quiet, saved.toStdString());
+  EXPECT_FALSE(program->plotWindow().isVisible());
+  bool shown = false;
+  QString title;
+  QTimer::singleShot(0, [&] {
+    shown = program->plotWindow().isVisible();
+    title = program->plotWindow().windowTitle();
+    Click(ctl::kExitButton);
+  });
+  EXPECT_EQ(program->Run(), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(title.startsWith(QStringLiteral("saved.txt"))) << title.toStdString();
+}
 
 TEST_F(GuiSessionTest, F7ShowsThePlotOfTheLastCaptureWithTheOneBeforeAsOverlay) {
   Start({device.PortPath()});
