@@ -219,9 +219,7 @@ void PlotWindow::OpenFile(const std::string& path) {
   PlotFileRead read = readFile_(path);
   if (read.failure) return ShowFailure(*read.failure);
   if (!read.request) return;
-  // A file picked here has no overlay of its own; the one shown stays.
-  read.request->overlayText.clear();
-  read.request->overlayPath.clear();
+  // The overlay shown stays: a file picked here brings none of its own.
   path_ = read.request->path;
   session_.Open(std::move(read.request->text), std::move(read.request->path));
   RefreshAll();
