@@ -60,7 +60,8 @@ TEST(PlotPainter, BoxesLinesAndTracesAreDrawnAsListed) {
   solid.from = {10, 80.5};
   solid.to = {190, 80.5};
   plot::Polyline trace;
-  trace.points = {{10, 150}, {100, 110}, {190, 150}};
+  // A zigzag as decimation draws it, longer than the runs it is drawn in.
+  for (int i = 0; i < 20; ++i) trace.points.push_back({10.0 + 9 * i, i % 2 == 0 ? 110.0 : 150.0});
   trace.color = {0, 0, 220};
   trace.width = 2;
   const QImage image = Paint(Canvas({filled, outline, dashed, solid, trace}));
@@ -76,9 +77,12 @@ TEST(PlotPainter, BoxesLinesAndTracesAreDrawnAsListed) {
   }
   EXPECT_GT(dashGaps, 20);
   EXPECT_EQ(solidGaps, 0);
-  const QColor onTrace = image.pixelColor(55, 130);  // halfway along the first segment
-  EXPECT_GT(onTrace.blue(), 150);
-  EXPECT_LT(onTrace.red(), 100);
+  for (int x : {14, 113, 176}) {  // halfway along segments 1, 12 and 19
+    SCOPED_TRACE(x);
+    const QColor onTrace = image.pixelColor(x, 130);
+    EXPECT_GT(onTrace.blue(), 150);
+    EXPECT_LT(onTrace.red(), 100);
+  }
 }
 
 TEST(PlotPainter, LabelsStandWhereTheirAnchorAndTurnSay) {
