@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -19,11 +21,13 @@
 #include "app/application.h"
 #include "app/gui/program.h"
 #include "link/hex.h"
+#include "sim/engine.h"
 #include "sim/pty_device.h"
 #include "support/quiet_sleeper.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/plot_window.h"
 
 namespace qv {
 namespace {
@@ -327,6 +331,63 @@ TEST_F(GuiSessionTest, EndlessCaptureStopsWhenTheUserAsks) {
     }
     program.reset();
   }
+}
+
+
+TEST_F(GuiSessionTest, APlotFileGivenAtStartOpensInThePlotWindow) {
+  const QString saved = folder.filePath("saved.txt");
+  {
+    const sim::Bytes capture = sim::DefaultOscillogram(2);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(capture.data()), static_cast<qint64>(capture.size()));
+  }
+  program = std::make_unique<Program>(std::vector<std::string>{}, folder.path().toStdString() + "/",
+                                      "", &quiet, saved.toStdString());
+  EXPECT_FALSE(program->plotWindow().isVisible());
+  bool shown = false;
+  QString title;
+  QTimer::singleShot(0, [&] {
+    shown = program->plotWindow().isVisible();
+    title = program->plotWindow().windowTitle();
+    Click(ctl::kExitButton);
+  });
+  EXPECT_EQ(program->Run(), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(title.startsWith(QStringLiteral("saved.txt"))) << title.toStdString();
+}
+
+TEST_F(GuiSessionTest, F7ShowsThePlotOfTheLastCaptureWithTheOneBeforeAsOverlay) {
+  Start({device.PortPath()});
+  ChoosePort(0);
+  QAction* showPlot = nullptr;
+  for (QAction* action : program->window().actions()) {
+    if (action->shortcut() == QKeySequence(Qt::Key_F7)) showPlot = action;
+  }
+  ASSERT_NE(showPlot, nullptr);
+  PlotWindow& plot = program->plotWindow();
+
+  RecordNextMessage();
+  showPlot->trigger();  // nothing captured yet
+  EXPECT_EQ(messages, std::vector<std::string>{text::kNoCaptureToPlot});
+  EXPECT_FALSE(plot.isVisible());
+
+  constexpr int kThree = ctl::kOscillogramButton1 + 2;
+  Click(kThree);
+  showPlot->trigger();
+  EXPECT_TRUE(plot.isVisible());
+  EXPECT_TRUE(plot.windowTitle().startsWith(QStringLiteral("qv_3.txt")));
+  EXPECT_EQ(plot.pageSelector()->count(), 3);
+  QStringList channels;
+  for (QCheckBox* toggle : plot.channelToggles()) channels << toggle->text();
+  EXPECT_EQ(channels, (QStringList{QStringLiteral("Ud"), QStringLiteral("Id")}));
+  EXPECT_FALSE(plot.session().HasOverlay());
+
+  Click(kThree);
+  showPlot->trigger();
+  EXPECT_TRUE(plot.session().HasOverlay());
+  EXPECT_TRUE(plot.overlayToggle()->isChecked());
+  EXPECT_EQ(messages.size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -61,6 +62,21 @@ std::string ReadWhole(const std::filesystem::path& file) {
   return text.str();
 }
 
+// The parts of a literal that the user sees apart: a menu entry and its key
+// ("\t"), a file filter's names and patterns ("|").
+std::vector<std::string> ShownParts(const std::string& literal) {
+  std::vector<std::string> parts{""};
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '|' || literal.compare(i, 2, "\\t") == 0) {
+      i += literal[i] == '|' ? 0 : 1;
+      parts.emplace_back();
+    } else {
+      parts.back() += literal[i];
+    }
+  }
+  return parts;
+}
+
 // Every Russian text of the program (each literal of ui/messages.h with a
 // Cyrillic letter) is explained in the user guide, so a new message cannot be
 // added without its translation and what to do about it.
@@ -73,12 +89,16 @@ TEST(UserGuide, ExplainsEveryRussianMessage) {
   int russian = 0;
   for (auto it = std::sregex_iterator(messages.begin(), messages.end(), literal);
        it != std::sregex_iterator(); ++it) {
-    const std::string text = (*it)[1];
-    // UTF-8 Cyrillic letters start with 0xD0 or 0xD1.
-    if (text.find('\xD0') == std::string::npos && text.find('\xD1') == std::string::npos) continue;
-    ++russian;
-    EXPECT_NE(guide.find(text), std::string::npos) << "docs/guide.html does not explain \"" << text
-                                                   << "\" (section \"What the messages mean\")";
+    for (const std::string& text : ShownParts((*it)[1])) {
+      // UTF-8 Cyrillic letters start with 0xD0 or 0xD1.
+      if (text.find('\xD0') == std::string::npos && text.find('\xD1') == std::string::npos) {
+        continue;
+      }
+      ++russian;
+      EXPECT_NE(guide.find(text), std::string::npos)
+          << "docs/guide.html does not explain \"" << text
+          << "\" (section \"What the messages mean\")";
+    }
   }
   EXPECT_GE(russian, 10);
 }

@@ -3,11 +3,13 @@
 #include <QApplication>
 
 #include "app/gui/termination_signals.h"
+#include "app/plot_source.h"
 #include "app/window_application.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/plot_window.h"
 
 namespace qv {
 
@@ -21,11 +23,12 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
                  const std::string& userGuide, Sleeper* sleeper, const std::string& plotFile)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
+  plotWindow_ = std::make_unique<PlotWindow>(&ReadPlotFile);
   Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
   WindowSessionSetup setup{.portsFirst = portsFirst,
                            .captureFolder = captureFolder,
                            .userGuide = userGuide,
-                           .plotViewer = nullptr,
+                           .plotViewer = plotWindow_.get(),
                            .plotFile = plotFile};
   session_ = std::make_unique<WindowApplication>(window_->display(), *window_, pauses,
                                                  parts_->journal, setup);

@@ -8,6 +8,7 @@ namespace qv {
 
 class Application;
 class MainWindow;
+class PlotWindow;
 class Sleeper;
 class TerminationSignals;
 class WindowApplication;
@@ -22,7 +23,7 @@ class Program {
   // `userGuide` is the address of the guide that "Help" opens. The link's
   // pauses are real sleeps unless `sleeper` is given (tests keep step with a
   // simulated device through it); it must outlive the program. `plotFile`
-  // ("" = none) is plotted when Run starts.
+  // ("" = none) is plotted in the plot window when Run starts.
   explicit Program(const std::vector<std::string>& portsFirst = {},
                    const std::string& captureFolder = "", const std::string& userGuide = "",
                    Sleeper* sleeper = nullptr, const std::string& plotFile = "");
@@ -34,12 +35,16 @@ class Program {
   int Run();
 
   MainWindow& window() { return *window_; }
+  // Hidden until the plot is asked for (F7, the context menu, --plot).
+  PlotWindow& plotWindow() { return *plotWindow_; }
   Application& application();
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::unique_ptr<MainWindow> window_;
+  // Outlives the session, which shows plots in it.
+  std::unique_ptr<PlotWindow> plotWindow_;
   std::unique_ptr<WindowApplication> session_;
   // SIGTERM, SIGHUP and SIGINT close the window as its close box does.
   std::unique_ptr<TerminationSignals> termination_;

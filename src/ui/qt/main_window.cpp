@@ -1,10 +1,12 @@
 #include "ui/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <vector>
 
 #include "ui/messages.h"
 #include "ui/qt/decoration.h"
@@ -145,6 +148,7 @@ MainWindow::MainWindow(const WindowFonts& fonts) : QWidget(nullptr), display_(*t
   for (const auto& spec : ControlTable()) CreateControl(spec, fonts);
   DescribeValueControls();
   GroupOptionButtons();
+  AddPlotEntry();
   qApp->installEventFilter(this);
   WatchPortFolder(QStringLiteral("/dev"));
 }
@@ -193,6 +197,29 @@ void MainWindow::GroupOptionButtons() {
     group->setExclusive(true);
     for (int number : members) {
       if (auto* button = qobject_cast<QRadioButton*>(Control(number))) group->addButton(button);
+    }
+  }
+}
+
+void MainWindow::AddPlotEntry() {
+  // The plot of the last capture: its key anywhere in the window, and an
+  // entry of the context menu of the oscillogram buttons and the USB Window,
+  // which shows the key. An action, not a control: the layout stays as it is.
+  // The entry's text names its key after a tab, as menus show it.
+  const QString entry = QString::fromUtf8(text::kShowPlotMenuEntry);
+  auto* showPlot = new QAction(entry.section(QLatin1Char('\t'), 0, 0), this);
+  showPlot->setShortcut(QKeySequence(entry.section(QLatin1Char('\t'), 1)));
+  showPlot->setShortcutContext(Qt::WindowShortcut);
+  connect(showPlot, &QAction::triggered, this, [this] {
+    if (events_) events_->PlotAsked();
+  });
+  addAction(showPlot);
+  std::vector<int> withEntry{ctl::kDumpDisplay};
+  for (int n = ctl::kOscillogramButton1; n <= ctl::kOscillogramButton6; ++n) withEntry.push_back(n);
+  for (int number : withEntry) {
+    if (QWidget* control = Control(number)) {
+      control->setContextMenuPolicy(Qt::ActionsContextMenu);
+      control->addAction(showPlot);
     }
   }
 }

@@ -71,6 +71,7 @@ class MainWindow : public QWidget, public EventSource {
   QWidget* NewControl(const ControlSpec& spec);
   QWidget* NewPortList(const ControlSpec& spec);
   void GroupOptionButtons();
+  void AddPlotEntry();
   void DescribeValueControls();
   void DescribeGrid(int firstCell, std::span<const int> columns, int rowsHeading, int firstRow);
   void Chosen(int control);
