@@ -1,6 +1,9 @@
-// Time from start-up to the window being shown, with every candidate port of
-// the system surveyed, on Qt's offscreen platform. Runs start-up several times
-// in one process and prints the first (cold) and the median of the rest.
+// Time from start-up to the window being shown, with every port of the
+// system surveyed, on Qt's offscreen platform; then the same with a list of
+// four Bluetooth ports and two USB adapters in place of the system's (none of
+// the Bluetooth ports may be opened: each open would call its paired device,
+// for seconds). Runs start-up several times in one process and prints the
+// first (cold) and the median of the rest.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -26,19 +29,38 @@ double MedianOf(std::vector<double> ms) {
   return ms[ms.size() / 2];
 }
 
+// Four Bluetooth ports and two USB adapters, as a technician's laptop has them.
+std::vector<qv::PortInfo> LaptopPorts() {
+  std::vector<qv::PortInfo> ports;
+  for (const char* name : {"COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}) {
+    qv::PortInfo port;
+    port.name = name;
+    port.bluetooth = ports.size() < 4;
+    port.description = port.bluetooth ? "Standard Serial over Bluetooth link" : "USB Serial Port";
+    ports.push_back(port);
+  }
+  return ports;
+}
+
 // Starts the program `runs` times; the time of each to the window shown, in
 // ms; nothing when the window did not show.
-std::optional<std::vector<double>> TimeStartUps(int runs) {
+std::optional<std::vector<double>> TimeStartUps(int runs, const qv::SystemPortLister& ports = {}) {
   std::vector<double> ms;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
     timer.start();
-    qv::Program program;
+    qv::Program program({}, "", "", nullptr, ports);
     QApplication::processEvents();  // the window is exposed and painted
     ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (run == 0 && !program.window().isVisible()) return std::nullopt;
   }
   return ms;
+}
+
+void PrintStartUps(const char* what, const std::vector<double>& ms) {
+  const std::vector<double> warm(ms.begin() + 1, ms.end());
+  std::printf("%s: first %.1f ms, median of next %zu %.1f ms\n", what, ms.front(), warm.size(),
+              MedianOf(warm));
 }
 
 // Few nodes exist on this machine; what a fully populated /dev would cost:
@@ -54,7 +76,7 @@ void TimeFullSurvey(int runs) {
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
     timer.start();
-    qv::SurveyPorts(names);
+    qv::SurveyPorts(qv::PortsNamed(names));
     survey.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   std::printf("surveying all %zu names (nothing opened): median of %d runs %.1f ms\n", names.size(),
@@ -78,14 +100,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double cold = ms->front();
-  const std::vector<double> warm(ms->begin() + 1, ms->end());
-  std::printf("candidates surveyed: %zu (ttyUSB/ttyACM/ttyS nodes present in /dev)\n",
-              qv::PortCandidates().size());
+  std::printf("ports surveyed: %zu (ttyUSB/ttyACM/ttyS nodes present in /dev)\n",
+              qv::SystemPorts().size());
   std::printf("QApplication ready after %lld ms\n", static_cast<long long>(qtReady));
-  std::printf("start-up to window shown: first %.1f ms, median of next %zu %.1f ms\n", cold,
-              warm.size(), MedianOf(warm));
+  PrintStartUps("start-up to window shown", *ms);
   std::printf("process start to first window shown: %.1f ms (goal: under 300 ms)\n",
               static_cast<double>(qtReady) + cold);
+  const std::optional<std::vector<double>> laptop = TimeStartUps(11, LaptopPorts);
+  if (!laptop) {
+    std::fprintf(stderr, "window not shown\n");
+    return 1;
+  }
+  PrintStartUps("with 4 Bluetooth ports and 2 USB adapters listed", *laptop);
+  std::printf("  (goal: under 300 ms; the Bluetooth ports are listed without being opened)\n");
   TimeFullSurvey(11);
   return 0;
 }

@@ -18,13 +18,14 @@ struct Program::Parts {
 };
 
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                 const std::string& userGuide, Sleeper* sleeper)
+                 const std::string& userGuide, Sleeper* sleeper,
+                 const SystemPortLister& systemPorts)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
   session_ =
       std::make_unique<WindowApplication>(window_->display(), *window_, pauses, parts_->journal,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
+                                          WindowSessionSetup{portsFirst, captureFolder, userGuide, systemPorts});
   termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 

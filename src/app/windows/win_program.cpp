@@ -22,7 +22,7 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
   if (!window_) return;
   session_ =
       std::make_unique<WindowApplication>(window_->display(), *window_, sleeper_, journal_,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
+                                          WindowSessionSetup{portsFirst, captureFolder, userGuide, {}});
 }
 
 WinProgram::~WinProgram() = default;

@@ -18,7 +18,7 @@ class WindowApplication;
 class WinProgram {
  public:
   // Starts up: the state, the window with its fonts (shown at once), the port
-  // discovery (`portsFirst` before COM1 .. COM55, if they open), the first
+  // discovery (`portsFirst` before the system's ports, if they open), the first
   // entry selected without opening it. Oscillograms go to `captureFolder`
   // ("" = the usual folder); "Help" opens `userGuide`.
   explicit WinProgram(const std::vector<std::string>& portsFirst = {},
