@@ -66,7 +66,8 @@ std::vector<PortInfo> Application::ListablePorts(const std::vector<PortInfo>& po
 
 void Application::ShowPortList(const std::vector<PortInfo>& listed) {
   Display& display = platform_.display;
-  for (const PortInfo& port : listed) display.AddDescribedPortEntry(port.name, PortDescriptionText(port));
+  for (const PortInfo& port : listed)
+    display.AddDescribedPortEntry(port.name, PortDescriptionText(port));
   state_.shell.Ports = listed;
 }
 

@@ -22,8 +22,8 @@ using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<Por
 struct Platform {
   Display& display;
   Sleeper& sleeper;
-  PortOpener openPort;                     // OpenPort in the program, fakes in tests
-  std::string captureFolder;               // where oscillograms go, ending with the separator
+  PortOpener openPort;        // OpenPort in the program, fakes in tests
+  std::string captureFolder;  // where oscillograms go, ending with the separator
   // Discovery; fakes in tests.
   PortSurveyor surveyPorts = [](const std::vector<PortInfo>& ports) { return SurveyPorts(ports); };
   // The ports to list when the port list is read afresh (none: it never is).

@@ -10,8 +10,7 @@ std::string PortDescriptionText(const PortInfo& port) {
   const auto add = [&details](const std::string& part) {
     if (!part.empty()) details += (details.empty() ? "" : ", ") + part;
   };
-  if (!port.vendorId.empty() || !port.productId.empty())
-    add(port.vendorId + ":" + port.productId);
+  if (!port.vendorId.empty() || !port.productId.empty()) add(port.vendorId + ":" + port.productId);
   add(port.serial);
   if (port.bluetooth) add("Bluetooth");
   const std::string& title = port.description.empty() ? port.manufacturer : port.description;

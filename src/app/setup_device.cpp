@@ -127,8 +127,8 @@ std::vector<PortInfo> JoinPortLists(const std::vector<std::string>& serialComm,
   std::vector<PortInfo> ports;
   for (const std::string& name : serialComm) {
     const auto same = [&name](const auto& other) { return Upper(other) == Upper(name); };
-    if (name.empty() || std::any_of(ports.begin(), ports.end(),
-                                    [&](const PortInfo& p) { return same(p.name); })) {
+    if (name.empty() ||
+        std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) { return same(p.name); })) {
       continue;
     }
     const auto device = std::find_if(devices.begin(), devices.end(),

@@ -16,7 +16,7 @@ struct SetupDevice {
   std::string portName;      // the PortName of its device key ("COM7")
   std::string friendlyName;  // "USB Serial Port (COM7)"
   std::string manufacturer;  // "FTDI"
-  std::string hardwareIds;   // every hardware id, joined by spaces: "USB\VID_1A2B&PID_3C4D&REV_0100 ..."
+  std::string hardwareIds;   // every hardware id, joined by spaces ("USB\VID_1A2B&PID_3C4D")
   std::string instanceId;    // "USB\VID_1A2B&PID_3C4D\SN0001"
   std::string enumerator;    // the bus that found it: "USB", "FTDIBUS", "BTHENUM", "ACPI"
 };

@@ -65,10 +65,9 @@ std::vector<std::string> SerialCommNames() {
 std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
   std::vector<wchar_t> buffer(512);
   DWORD type = 0, size = 0;
-  if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type,
-                                         reinterpret_cast<BYTE*>(buffer.data()),
-                                         static_cast<DWORD>(buffer.size() * sizeof(wchar_t)),
-                                         &size)) {
+  if (!SetupDiGetDeviceRegistryPropertyW(
+          set, &device, property, &type, reinterpret_cast<BYTE*>(buffer.data()),
+          static_cast<DWORD>(buffer.size() * sizeof(wchar_t)), &size)) {
     return {};
   }
   std::wstring text = RegistryText(buffer, size);

@@ -99,10 +99,9 @@ class OtherProcess {
 };
 
 PortSurvey SurveyOne(const std::string& name, const posix::SystemView& view = {}) {
-  const std::vector<PortSurvey> surveys =
-      SurveyPorts(PortsNamed({name}), [&view](const std::vector<std::string>& names) {
-        return posix::CheckPorts(view, names);
-      });
+  const std::vector<PortSurvey> surveys = SurveyPorts(
+      PortsNamed({name}),
+      [&view](const std::vector<std::string>& names) { return posix::CheckPorts(view, names); });
   return surveys.empty() ? PortSurvey{} : surveys.front();
 }
 
@@ -354,12 +353,17 @@ class FakeSysfs : public ::testing::Test {
  protected:
   FakeSysfs() : root(fs::temp_directory_path() / ("qv-sysfs-" + std::to_string(getpid()))) {
     const fs::path usb = root / "sys/devices/pci0000:00/usb1";
-    Device(usb / "1-2", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "A5XK3RJT"},
-                         {"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}});
+    Device(usb / "1-2", {{"idVendor", "0403"},
+                         {"idProduct", "6001"},
+                         {"serial", "A5XK3RJT"},
+                         {"manufacturer", "FTDI"},
+                         {"product", "FT232R USB UART"}});
     Terminal("ttyUSB0", usb / "1-2/1-2:1.0/ttyUSB0");
     // No serial; a maker's name with a control byte in it.
-    Device(usb / "1-3", {{"idVendor", "2341"}, {"idProduct", "0043"},
-                         {"manufacturer", "Ard\x1b[2Juino\n"}, {"product", "Uno"}});
+    Device(usb / "1-3", {{"idVendor", "2341"},
+                         {"idProduct", "0043"},
+                         {"manufacturer", "Ard\x1b[2Juino\n"},
+                         {"product", "Uno"}});
     Terminal("ttyACM0", usb / "1-3/1-3:1.0");
     Terminal("ttyS0", root / "sys/devices/platform/serial8250");
     // Above the sysfs root nothing counts.

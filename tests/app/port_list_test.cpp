@@ -29,9 +29,8 @@ TEST(SetupDeviceText, IdsSerialsAndBluetoothFromDeviceStrings) {
       // A composite device's interface: the serial is the parent's, not here.
       {"USB\\VID_2341&PID_0043&MI_00\\6&1B2C3D&0&0000", "2341", "0043", "", false},
       {"FTDIBUS\\VID_0403+PID_6001+A5XK3RJTA\\0000", "0403", "6001", "A5XK3RJT", false},
-      {"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\\7&1A2B&0&000000000000_0000000"
-       "0",
-       "", "", "", true},
+      {"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\\7&1A2B&0&0_0", "", "", "",
+       true},
       {"bthenum\\{00001101-0000-1000-8000-00805f9b34fb}_vid&0001004c_pid&0001", "", "", "", true},
       {"ACPI\\PNP0501\\1", "", "", "", false},
       {"USB\\VID_12&PID_3C4D\\X", "", "", "X", false},  // a vendor id too short is none
@@ -56,8 +55,9 @@ TEST(SetupDeviceText, PortNamesAndFriendlyNames) {
   EXPECT_EQ(WithoutPortSuffix("(COM7)", "COM7"), "(COM7)");
 }
 
-SetupDevice Device(const std::string& port, const std::string& friendly, const std::string& hardware,
-                   const std::string& instance, const std::string& enumerator) {
+SetupDevice Device(const std::string& port, const std::string& friendly,
+                   const std::string& hardware, const std::string& instance,
+                   const std::string& enumerator) {
   return {port, friendly, "", hardware, instance, enumerator};
 }
 
@@ -83,10 +83,9 @@ TEST(JoinPortLists, ThePortsOfTheKeyWithWhatTheirDevicesTell) {
     identities.push_back(port.stableId);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"COM3", "COM4", "COM10", "COM56", "COM200"}));
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "USB Serial Port (1a2b:3c4d, SN0001)",
-                       "Standard Serial over Bluetooth link (Bluetooth)", "",
-                       "Silicon Labs CP210x (10c4:ea60)", ""}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"USB Serial Port (1a2b:3c4d, SN0001)",
+                                             "Standard Serial over Bluetooth link (Bluetooth)", "",
+                                             "Silicon Labs CP210x (10c4:ea60)", ""}));
   // Only an adapter with a serial can be told from another of its kind.
   EXPECT_EQ(identities, (std::vector<std::string>{"1a2b:3c4d:SN0001", "", "", "", ""}));
   EXPECT_TRUE(ports[1].bluetooth);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/cli/options.h"
-#include "app/port_candidates.h"
 #include "app/cli/session.h"
+#include "app/port_candidates.h"
 
 namespace qv::cli {
 

@@ -49,8 +49,9 @@ std::size_t PortIndex(const std::vector<std::string>& ports, const std::string& 
 
 // The columns a text takes on a terminal: one per UTF-8 character.
 std::size_t Width(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 const char kInterruptedWrite[] =

@@ -23,9 +23,9 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
-  session_ =
-      std::make_unique<WindowApplication>(window_->display(), *window_, pauses, parts_->journal,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide, systemPorts});
+  session_ = std::make_unique<WindowApplication>(
+      window_->display(), *window_, pauses, parts_->journal,
+      WindowSessionSetup{portsFirst, captureFolder, userGuide, systemPorts});
   termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 

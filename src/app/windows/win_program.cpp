@@ -20,9 +20,9 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
-  session_ =
-      std::make_unique<WindowApplication>(window_->display(), *window_, sleeper_, journal_,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide, {}});
+  session_ = std::make_unique<WindowApplication>(
+      window_->display(), *window_, sleeper_, journal_,
+      WindowSessionSetup{portsFirst, captureFolder, userGuide, {}});
 }
 
 WinProgram::~WinProgram() = default;

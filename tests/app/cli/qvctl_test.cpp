@@ -239,11 +239,19 @@ TEST(QvctlNames, TerminalTextEscapesControlsAndKeepsLetters) {
 // serial and Bluetooth, lined up also past non-ASCII letters; --json gives
 // every field. What a device says of itself cannot reach the terminal raw.
 TEST(QvctlPorts, ColumnsAndEveryFieldInJson) {
-  PortInfo adapter{"ttyUSB0", "Преобразователь", "FTDI", "0403", "6001", "A5\x1b]0;X",
-                   "/dev/serial/by-id/usb-FTDI-if00", false};
+  PortInfo adapter{"ttyUSB0",
+                   "Преобразователь",
+                   "FTDI",
+                   "0403",
+                   "6001",
+                   "A5\x1b]0;X",
+                   "/dev/serial/by-id/usb-FTDI-if00",
+                   false};
   PortInfo radio{"COM4", "", "", "", "", "", "", true};
   const std::vector<PortSurvey> survey{
-      {adapter, true, ""}, {radio, true, ""}, {PortsNamed({"ttyS0"}).front(), false, "no device behind it"}};
+      {adapter, true, ""},
+      {radio, true, ""},
+      {PortsNamed({"ttyS0"}).front(), false, "no device behind it"}};
   EXPECT_EQ(cli::PortsTable(survey),
             "PORT     STATE                          DESCRIPTION      VID:PID    SERIAL      "
             "BLUETOOTH\n"
