@@ -71,9 +71,8 @@ std::vector<PortSurvey> SurveyPorts(const std::vector<PortInfo>& ports,
 IdentityLookup ListedIdentities(const SystemPortLister& ports);
 
 // How the program finds a device again that came back under another name:
-// on Windows through the port list (ListedIdentities of `ports`); on Linux
-// none is needed, the link layer follows the by-id links itself (an empty
-// lookup).
+// on Windows through the port list (ListedIdentities of `ports`), on Linux
+// through the by-id links (ByIdLinks).
 IdentityLookup SystemIdentities(const SystemPortLister& ports);
 
 // Why `name` could not be opened, and what to do about it, in one line of

@@ -457,7 +457,7 @@ std::vector<std::string> CheckPorts(const std::vector<std::string>& names) {
 }
 
 IdentityLookup SystemIdentities(const SystemPortLister& /*ports*/) {
-  return {};  // the by-id links, which the link layer reads itself
+  return ByIdLinks();  // udev's links follow the device; the list is not needed
 }
 
 std::string ExplainPortOpenFailure(const std::string& name) {
