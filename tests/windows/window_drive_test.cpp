@@ -120,7 +120,11 @@ class DrivenWindow : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("qv-window-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
-    program_ = std::make_unique<WinProgram>(std::vector<std::string>{}, folder_.string() + "\\");
+    // The system's list of serial ports is empty here (Wine's mount manager
+    // is off, and the device's port is only a link in the prefix), so the
+    // window is given the device's port to list first.
+    program_ = std::make_unique<WinProgram>(std::vector<std::string>{DevicePortName()},
+                                            folder_.string() + "\\");
     ASSERT_NE(program_->window(), nullptr);
   }
   void TearDown() override {
