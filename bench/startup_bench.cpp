@@ -16,6 +16,7 @@
 #include "app/gui/program.h"
 #include "app/port_candidates.h"
 #include "bench/bench_args.h"
+#include "bench/laptop_ports.h"
 #include "ui/qt/main_window.h"
 
 namespace {
@@ -27,19 +28,6 @@ constexpr char kUsage[] =
 double MedianOf(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
-}
-
-// Four Bluetooth ports and two USB adapters, as a technician's laptop has them.
-std::vector<qv::PortInfo> LaptopPorts() {
-  std::vector<qv::PortInfo> ports;
-  for (const char* name : {"COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}) {
-    qv::PortInfo port;
-    port.name = name;
-    port.bluetooth = ports.size() < 4;
-    port.description = port.bluetooth ? "Standard Serial over Bluetooth link" : "USB Serial Port";
-    ports.push_back(port);
-  }
-  return ports;
 }
 
 // Starts the program `runs` times; the time of each to the window shown, in
@@ -106,7 +94,7 @@ int main(int argc, char** argv) {
   PrintStartUps("start-up to window shown", *ms);
   std::printf("process start to first window shown: %.1f ms (goal: under 300 ms)\n",
               static_cast<double>(qtReady) + cold);
-  const std::optional<std::vector<double>> laptop = TimeStartUps(11, LaptopPorts);
+  const std::optional<std::vector<double>> laptop = TimeStartUps(11, qv::bench::LaptopPorts);
   if (!laptop) {
     std::fprintf(stderr, "window not shown\n");
     return 1;

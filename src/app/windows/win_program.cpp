@@ -16,13 +16,13 @@
 namespace qv {
 
 WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                       const std::string& userGuide)
+                       const std::string& userGuide, const SystemPortLister& systemPorts)
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
   session_ = std::make_unique<WindowApplication>(
       window_->display(), *window_, sleeper_, journal_,
-      WindowSessionSetup{portsFirst, captureFolder, userGuide, {}});
+      WindowSessionSetup{portsFirst, captureFolder, userGuide, systemPorts});
 }
 
 WinProgram::~WinProgram() = default;

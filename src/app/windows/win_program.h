@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/port_candidates.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
 
@@ -21,8 +22,11 @@ class WinProgram {
   // discovery (`portsFirst` before the system's ports, if they open), the first
   // entry selected without opening it. Oscillograms go to `captureFolder`
   // ("" = the usual folder); "Help" opens `userGuide`.
+  // The port list is the system's unless `systemPorts` is given (a fake list
+  // in a benchmark).
   explicit WinProgram(const std::vector<std::string>& portsFirst = {},
-                      const std::string& captureFolder = "", const std::string& userGuide = "");
+                      const std::string& captureFolder = "", const std::string& userGuide = "",
+                      const SystemPortLister& systemPorts = {});
   ~WinProgram();
   WinProgram(const WinProgram&) = delete;
   WinProgram& operator=(const WinProgram&) = delete;
