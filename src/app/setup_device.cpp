@@ -71,6 +71,7 @@ PortInfo PortFrom(const std::string& name, const SetupDevice* device) {
   port.vendorId = ids.vendorId;
   port.productId = ids.productId;
   port.serial = UsbSerialOf(device->instanceId);
+  if (port.serial.empty()) port.serial = UsbSerialOf(device->parentId);
   port.bluetooth = IsBluetoothId(device->enumerator) || IsBluetoothId(device->hardwareIds) ||
                    IsBluetoothId(device->instanceId);
   port.stableId = UsbStableId(port);

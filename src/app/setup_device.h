@@ -19,6 +19,10 @@ struct SetupDevice {
   std::string hardwareIds;   // every hardware id, joined by spaces ("USB\VID_1A2B&PID_3C4D")
   std::string instanceId;    // "USB\VID_1A2B&PID_3C4D\SN0001"
   std::string enumerator;    // the bus that found it: "USB", "FTDIBUS", "BTHENUM", "ACPI"
+  // The instance id of the device it is part of: for one interface of a
+  // composite USB device ("USB\VID_2341&PID_0043&MI_00\6&1B2C&0&0000") the
+  // whole device, which has the serial.
+  std::string parentId = {};
 };
 
 // The USB vendor and product ids in a hardware or instance id, as four

@@ -10,6 +10,7 @@
 #include <initguid.h>
 #include <devguid.h>
 #include <setupapi.h>
+#include <cfgmgr32.h>
 // clang-format on
 
 #include <string>
@@ -77,6 +78,18 @@ std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property
   return Utf8(text);
 }
 
+// The instance id of the device `device` is part of; "" when none is known.
+std::string ParentId(const SP_DEVINFO_DATA& device) {
+  DEVINST parent = 0;
+  std::vector<wchar_t> buffer(512);
+  if (CM_Get_Parent(&parent, device.DevInst, 0) != CR_SUCCESS ||
+      CM_Get_Device_IDW(parent, buffer.data(), static_cast<ULONG>(buffer.size()), 0) !=
+          CR_SUCCESS) {
+    return {};
+  }
+  return Utf8(buffer.data());
+}
+
 std::string InstanceId(HDEVINFO set, SP_DEVINFO_DATA& device) {
   std::vector<wchar_t> buffer(512);
   if (!SetupDiGetDeviceInstanceIdW(set, &device, buffer.data(), static_cast<DWORD>(buffer.size()),
@@ -109,7 +122,7 @@ std::vector<SetupDevice> PortsClassDevices() {
     devices.push_back({PortNameOf(set, device), DeviceProperty(set, device, SPDRP_FRIENDLYNAME),
                        DeviceProperty(set, device, SPDRP_MFG),
                        DeviceProperty(set, device, SPDRP_HARDWAREID), InstanceId(set, device),
-                       DeviceProperty(set, device, SPDRP_ENUMERATOR_NAME)});
+                       DeviceProperty(set, device, SPDRP_ENUMERATOR_NAME), ParentId(device)});
   }
   SetupDiDestroyDeviceInfoList(set);
   return devices;

@@ -57,8 +57,8 @@ TEST(SetupDeviceText, PortNamesAndFriendlyNames) {
 
 SetupDevice Device(const std::string& port, const std::string& friendly,
                    const std::string& hardware, const std::string& instance,
-                   const std::string& enumerator) {
-  return {port, friendly, "", hardware, instance, enumerator};
+                   const std::string& enumerator, const std::string& parent = "") {
+  return {port, friendly, "", hardware, instance, enumerator, parent};
 }
 
 // Every port the SERIALCOMM key names, once, in number order beyond COM55;
@@ -73,6 +73,9 @@ TEST(JoinPortLists, ThePortsOfTheKeyWithWhatTheirDevicesTell) {
              "BTHENUM"),
       Device("COM56", "Silicon Labs CP210x (COM56)", "USB\\VID_10C4&PID_EA60",
              "USB\\VID_10C4&PID_EA60\\5&2C4E1A3&0&2", "USB"),
+      // One interface of a composite device: the serial is the whole device's.
+      Device("COM200", "USB Serial Device (COM200)", "USB\\VID_2341&PID_0043&MI_00",
+             "USB\\VID_2341&PID_0043&MI_00\\6&1B2C&0&0000", "USB", "USB\\VID_2341&PID_0043\\7543"),
       Device("COM9", "Gone (COM9)", "USB\\VID_1111&PID_2222", "USB\\VID_1111&PID_2222\\S", "USB"),
   };
   const std::vector<PortInfo> ports = JoinPortLists(serialComm, devices);
@@ -85,9 +88,11 @@ TEST(JoinPortLists, ThePortsOfTheKeyWithWhatTheirDevicesTell) {
   EXPECT_EQ(names, (std::vector<std::string>{"COM3", "COM4", "COM10", "COM56", "COM200"}));
   EXPECT_EQ(texts, (std::vector<std::string>{"USB Serial Port (1a2b:3c4d, SN0001)",
                                              "Standard Serial over Bluetooth link (Bluetooth)", "",
-                                             "Silicon Labs CP210x (10c4:ea60)", ""}));
+                                             "Silicon Labs CP210x (10c4:ea60)",
+                                             "USB Serial Device (2341:0043, 7543)"}));
   // Only an adapter with a serial can be told from another of its kind.
-  EXPECT_EQ(identities, (std::vector<std::string>{"1a2b:3c4d:SN0001", "", "", "", ""}));
+  EXPECT_EQ(identities,
+            (std::vector<std::string>{"1a2b:3c4d:SN0001", "", "", "", "2341:0043:7543"}));
   EXPECT_TRUE(ports[1].bluetooth);
   EXPECT_FALSE(ports[0].bluetooth);
 }
