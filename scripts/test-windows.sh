@@ -147,6 +147,7 @@ if [ "$mode" = bench ]; then
     timeout "$program_timeout" "$wine" "$out/cross/bench/exchange_bench.exe" </dev/null
   QV_BENCH_OSC_PORT=COM$osc_com \
     timeout "$program_timeout" "$wine" "$out/cross/bench/osc_window_bench.exe" </dev/null
+  timeout "$program_timeout" "$wine" "$out/cross/bench/startup_bench_win32.exe" </dev/null
   exit 0
 fi
 

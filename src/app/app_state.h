@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/port_candidates.h"
 #include "blocks/block_state.h"
 #include "files/param_file.h"
 #include "link/link_state.h"
@@ -18,6 +20,7 @@ enum : int {
 // The shell's own state.
 struct ShellState {
   std::string PortName = "com1";  // replaced by the chosen entry before every open
+  std::vector<PortInfo> Ports;    // the port list's entries as last listed
   int EventKind = kOtherEvent;    // the kind of the event taken last
   int EventControl = 0;           // the control of the last control event
 };

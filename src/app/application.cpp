@@ -58,40 +58,59 @@ Application::Application(Platform platform) : platform_(std::move(platform)) {
   state_.link.journal.journal = platform_.journal;
 }
 
-std::vector<std::string> Application::ListablePorts(const std::vector<std::string>& candidates) {
-  std::vector<std::string> listed;
-  for (const PortSurvey& port : platform_.surveyPorts(candidates)) {
-    if (port.listed) listed.push_back(port.name);
+std::vector<PortInfo> Application::ListablePorts(const std::vector<PortInfo>& ports) {
+  std::vector<PortInfo> listed;
+  for (const PortSurvey& survey : platform_.surveyPorts(ports)) {
+    if (survey.listed) listed.push_back(survey.port);
   }
   return listed;
 }
 
-void Application::DiscoverPorts(const std::vector<std::string>& candidates) {
-  for (const std::string& name : ListablePorts(candidates)) platform_.display.AddPortEntry(name);
+void Application::ShowPortList(const std::vector<PortInfo>& listed) {
+  Display& display = platform_.display;
+  for (const PortInfo& port : listed)
+    display.AddDescribedPortEntry(port.name, PortDescriptionText(port));
+  state_.shell.Ports = listed;
+}
+
+void Application::DiscoverPorts(const std::vector<PortInfo>& ports) {
+  ShowPortList(ListablePorts(ports));
   platform_.display.SelectPortEntry(0);
 }
 
 void Application::RefreshPortList() {
-  if (!platform_.portCandidates) return;
+  if (!platform_.systemPorts) return;
   Display& display = platform_.display;
   const std::string chosen = display.SelectedPortEntry();
-  const std::vector<std::string> candidates = platform_.portCandidates();
-  std::vector<std::string> listed = ListablePorts(candidates);
+  const std::vector<PortInfo> ports = platform_.systemPorts();
+  std::vector<PortInfo> listed = ListablePorts(ports);
+  const auto named = [](const std::string& name) {
+    return [&name](const PortInfo& port) { return port.name == name; };
+  };
   // The port this program holds is in use, so discovery leaves it out; it
-  // keeps its place in the candidates' order.
+  // keeps its place in the system's order.
   const std::string& held = state_.link.DeviceName;
-  if (state_.link.DevicePort && std::find(listed.begin(), listed.end(), held) == listed.end()) {
+  if (state_.link.DevicePort && std::none_of(listed.begin(), listed.end(), named(held))) {
     auto at = listed.begin();
-    for (const std::string& name : candidates) {
-      if (name == held) break;
-      if (at != listed.end() && *at == name) ++at;
+    PortInfo heldPort = PortsNamed({held}).front();
+    for (const PortInfo& port : ports) {
+      if (port.name == held) {
+        heldPort = port;
+        break;
+      }
+      if (at != listed.end() && at->name == port.name) ++at;
     }
-    listed.insert(at, held);
+    listed.insert(at, heldPort);
   }
   display.ClearPortEntries();
-  for (const std::string& name : listed) display.AddPortEntry(name);
-  const auto it = std::find(listed.begin(), listed.end(), chosen);
+  ShowPortList(listed);
+  const auto it = std::find_if(listed.begin(), listed.end(), named(chosen));
   display.SelectPortEntry(it == listed.end() ? 0 : static_cast<int>(it - listed.begin()));
+}
+
+IdentityLookup Application::Identities() const {
+  if (platform_.identities.identityOf) return platform_.identities;
+  return ByIdLinks(platform_.serialByIdFolder);
 }
 
 bool ActionTalksToDevice(int control) {
@@ -194,7 +213,7 @@ bool Application::ReopenIfLost() {
   // The name the device port was opened under: a later choice that failed
   // to open did not replace it.
   const std::string& name = state_.link.DeviceName;
-  if (EnsurePortOpen(state_.link, name, platform_.openPort)) return true;
+  if (EnsurePortOpen(state_.link, name, platform_.openPort, Identities())) return true;
   ShowPortOpenFailed(name);
   return false;
 }
@@ -267,7 +286,7 @@ void Application::SelectPort() {
   // fails and leaves it working. A port that hung up is dead and goes first,
   // so choosing it again opens it again.
   if (s.link.DevicePort && s.link.DevicePort->Failed()) ClosePort(s.link.DevicePort);
-  if (!OpenDevicePort(s.link, s.shell.PortName, platform_.openPort, platform_.serialByIdFolder)) {
+  if (!OpenDevicePort(s.link, s.shell.PortName, platform_.openPort, Identities())) {
     ShowPortOpenFailed(s.shell.PortName);
     return;
   }

@@ -17,18 +17,21 @@ class Display;
 class Journal;
 class Sleeper;
 
-using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<std::string>& names)>;
+using PortSurveyor = std::function<std::vector<PortSurvey>(const std::vector<PortInfo>& ports)>;
 
 // What the program needs from the outside world.
 struct Platform {
   Display& display;
   Sleeper& sleeper;
-  PortOpener openPort;                     // OpenPort in the program, fakes in tests
-  std::string captureFolder;               // where oscillograms go, ending with the separator
-  PortSurveyor surveyPorts = SurveyPorts;  // discovery; fakes in tests
-  // The names to try when the port list is read afresh (none: it never is).
-  std::function<std::vector<std::string>()> portCandidates{};
-  // Where the stable identities of USB serial devices are looked up.
+  PortOpener openPort;        // OpenPort in the program, fakes in tests
+  std::string captureFolder;  // where oscillograms go, ending with the separator
+  // Discovery; fakes in tests.
+  PortSurveyor surveyPorts = [](const std::vector<PortInfo>& ports) { return SurveyPorts(ports); };
+  // The ports to list when the port list is read afresh (none: it never is).
+  SystemPortLister systemPorts{};
+  // Where the stable identities of USB serial devices are looked up: in
+  // `identities` when it is given, else the by-id links in serialByIdFolder.
+  IdentityLookup identities{};
   std::string serialByIdFolder = kSerialByIdFolder;
   std::string userGuide = {};  // address (file:// URL) of the user guide shipped with the program
   Journal* journal = nullptr;  // where every write to the device is recorded; none in tests
@@ -40,13 +43,14 @@ class Application {
  public:
   explicit Application(Platform platform);
 
-  // Lists in the port list every candidate that the survey lists (see
-  // SurveyPorts: no other program's port is disturbed), in the given order,
-  // and selects the first entry without opening it.
-  void DiscoverPorts(const std::vector<std::string>& candidates);
+  // Lists in the port list, with its description, every port that the survey
+  // lists (see SurveyPorts: no other program's port is disturbed, no
+  // Bluetooth port opened), in the given order, and selects the first entry
+  // without opening it.
+  void DiscoverPorts(const std::vector<PortInfo>& ports);
 
   // Reads the port list afresh, as the user opens it, from the platform's
-  // candidates: a device plugged in since appears. The chosen entry stays
+  // system ports: a device plugged in since appears. The chosen entry stays
   // chosen, and the open device port stays listed.
   void RefreshPortList();
 
@@ -82,7 +86,11 @@ class Application {
   // the port is fine or came back, and also when no port was ever opened (the
   // action's own guard speaks then).
   bool ReopenIfLost();
-  std::vector<std::string> ListablePorts(const std::vector<std::string>& candidates);
+  std::vector<PortInfo> ListablePorts(const std::vector<PortInfo>& ports);
+  // The port list shown afresh, its infos kept in the state.
+  void ShowPortList(const std::vector<PortInfo>& listed);
+  // How the device port is found again under another name.
+  IdentityLookup Identities() const;
   void ShowPortOpenFailed(const std::string& name);
   // "Help" and the home link; tells the user when nothing could open it.
   void OpenAddress(const std::string& address);

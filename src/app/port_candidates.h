@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "link/port_identity.h"
 
 namespace qv {
 
@@ -24,24 +27,55 @@ struct PortInfo {
 // "USB Serial (1a2b:3c4d, SN0001)"; "" when nothing is known.
 std::string PortDescriptionText(const PortInfo& port);
 
-// The names start-up tries, in probing order: COM1..COM55 on Windows; on
-// Linux the ttyUSB, ttyACM and ttyS nodes 0..54 that exist in /dev.
-std::vector<std::string> PortCandidates();
+// The serial ports the system has, in the order they are listed, with what
+// it tells of each without opening it. Windows: the ports of the SERIALCOMM
+// registry key with their Ports-class devices, in number order (COM2 before
+// COM10, no upper limit), and the names up to COM255 that the list leaves out
+// but an open reaches (Wine's mapped ports; never a name on the list, so never
+// a Bluetooth port). Linux: the ttyUSB, ttyACM and ttyS nodes 0..54 that
+// exist in /dev, with their USB device's facts from sysfs.
+std::vector<PortInfo> SystemPorts();
+
+// Where the port list comes from: SystemPorts in the programs, fakes in tests.
+using SystemPortLister = std::function<std::vector<PortInfo>()>;
+
+// Ports that are known by name only ("COM3"), in the given order.
+std::vector<PortInfo> PortsNamed(const std::vector<std::string>& names);
 
 // One candidate of the port list and why it is left out, if it is.
 struct PortSurvey {
-  std::string name;  // as listed ("ttyUSB0", "COM3")
+  PortInfo port;
   bool listed = false;
   std::string reason;  // "" when listed, else why not (English, one line)
 };
 
-// Looks at every candidate, in order, and says whether the port list shows
-// it. Disturbs no port: on Linux none is opened at all (a candidate is listed
-// when its node exists, this user may read and write it, a device is behind
-// it, and no other process holds or locks it, as far as this user can see);
-// on Windows each is opened exclusively and closed at once, which fails
-// without touching a port that another program holds.
-std::vector<PortSurvey> SurveyPorts(const std::vector<std::string>& candidates);
+// Looks at each named port and says why it cannot be listed: one reason per
+// name, in order, "" for a port that can.
+using PortCheck = std::function<std::vector<std::string>(const std::vector<std::string>& names)>;
+
+// The system's check. Disturbs no port: on Linux none is opened at all (a
+// port can be listed when its node exists, this user may read and write it, a
+// device is behind it, and no other process holds or locks it, as far as this
+// user can see); on Windows each is opened exclusively and closed at once,
+// which fails without touching a port that another program holds.
+std::vector<std::string> CheckPorts(const std::vector<std::string>& names);
+
+// Says, for every port in order, whether the port list shows it. A Bluetooth
+// port is listed without being looked at: opening one makes the system call
+// the paired device, which takes seconds each; it is opened only when the
+// user picks it. Every other port is listed when `check` finds nothing
+// against it.
+std::vector<PortSurvey> SurveyPorts(const std::vector<PortInfo>& ports,
+                                    const PortCheck& check = CheckPorts);
+
+// Finds devices again in the port list: a port's identity is its stableId,
+// and an identity leads to the port that has it now.
+IdentityLookup ListedIdentities(const SystemPortLister& ports);
+
+// How the program finds a device again that came back under another name:
+// on Windows through the port list (ListedIdentities of `ports`), on Linux
+// through the by-id links (ByIdLinks).
+IdentityLookup SystemIdentities(const SystemPortLister& ports);
 
 // Why `name` could not be opened, and what to do about it, in one line of
 // English: the process that holds it (and its id, where the system shows it),

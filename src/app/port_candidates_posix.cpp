@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -290,6 +291,33 @@ bool OpenHere(const std::string& path, const Holders& holders) {
   return found != holders.openers.end() && found->second.count(getpid()) != 0;
 }
 
+// A text the device reports about itself, as one line of printable text: it
+// is shown in the port list and on terminals.
+std::string DeviceText(const std::string& path) {
+  std::string text = FirstLine(path);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The USB device a terminal belongs to: the nearest folder above its sysfs
+// device that has a vendor id (a ttyUSB sits on a port of an interface, a
+// ttyACM on the interface itself); "" for a terminal on no USB device.
+std::string UsbDeviceFolder(const std::string& sysRoot, const std::string& kernelName) {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::canonical(sysRoot, error);
+  if (error) return {};
+  std::filesystem::path at =
+      std::filesystem::canonical(sysRoot + "/class/tty/" + kernelName + "/device", error);
+  if (error) return {};
+  for (; at.has_relative_path() && at != root; at = at.parent_path()) {
+    if (std::filesystem::exists(at / "idVendor", error)) return at.string();
+  }
+  return {};
+}
+
 }  // namespace
 
 Obstacle MissingDevice(const std::string& sysRoot, const std::string& kernelName) {
@@ -372,15 +400,26 @@ std::string ExplanationText(const std::string& path, const PortObstacle& o) {
          "or it refused the device's line settings (19200 8N1)";
 }
 
-std::vector<PortSurvey> SurveyPorts(const SystemView& view,
-                                    const std::vector<std::string>& candidates) {
+std::vector<std::string> CheckPorts(const SystemView& view, const std::vector<std::string>& names) {
   const Holders holders = ScanHolders(view);
-  std::vector<PortSurvey> surveys;
-  for (const std::string& name : candidates) {
-    const PortObstacle found = Verdict(view, name, holders);
-    surveys.push_back({name, found.what == Obstacle::None, ReasonText(found)});
+  std::vector<std::string> reasons;
+  for (const std::string& name : names) reasons.push_back(ReasonText(Verdict(view, name, holders)));
+  return reasons;
+}
+
+PortInfo DescribePort(const SystemView& view, const std::string& name) {
+  PortInfo port;
+  port.name = name;
+  const std::string usb = UsbDeviceFolder(view.sys, BaseName(name));
+  if (!usb.empty()) {
+    port.description = DeviceText(usb + "/product");
+    port.manufacturer = DeviceText(usb + "/manufacturer");
+    port.vendorId = DeviceText(usb + "/idVendor");
+    port.productId = DeviceText(usb + "/idProduct");
+    port.serial = DeviceText(usb + "/serial");
   }
-  return surveys;
+  port.stableId = StableIdentity(name, view.byId);
+  return port;
 }
 
 std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name) {
@@ -398,21 +437,27 @@ std::string ExplainPortOpenFailure(const SystemView& view, const std::string& na
 
 }  // namespace posix
 
-std::vector<std::string> PortCandidates() {
-  std::vector<std::string> names;
+std::vector<PortInfo> SystemPorts() {
+  const posix::SystemView view;
+  std::vector<PortInfo> ports;
   for (const char* family : {"ttyUSB", "ttyACM", "ttyS"}) {
     for (int n = 0; n < 55; ++n) {
       std::string name = family + std::to_string(n);
       struct stat info;
       // stat follows a symbolic link: a link with such a name counts.
-      if (stat(PortNodePath(name).c_str(), &info) == 0) names.push_back(name);
+      if (stat(PortNodePath(name).c_str(), &info) == 0)
+        ports.push_back(posix::DescribePort(view, name));
     }
   }
-  return names;
+  return ports;
 }
 
-std::vector<PortSurvey> SurveyPorts(const std::vector<std::string>& candidates) {
-  return posix::SurveyPorts(posix::SystemView{}, candidates);
+std::vector<std::string> CheckPorts(const std::vector<std::string>& names) {
+  return posix::CheckPorts(posix::SystemView{}, names);
+}
+
+IdentityLookup SystemIdentities(const SystemPortLister& /*ports*/) {
+  return ByIdLinks();  // udev's links follow the device; the list is not needed
 }
 
 std::string ExplainPortOpenFailure(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/port_candidates.h"
+#include "link/port_identity.h"
 
 namespace qv::posix {
 
@@ -15,10 +16,15 @@ struct SystemView {
   std::string proc = "/proc";  // processes, their descriptors, the lock table
   std::string sys = "/sys";    // the devices behind terminal nodes
   std::vector<std::string> lockDirs{"/var/lock", "/run/lock"};  // UUCP LCK..NAME files
+  std::string byId = kSerialByIdFolder;  // the stable links of USB serial devices
 };
 
-std::vector<PortSurvey> SurveyPorts(const SystemView& view,
-                                    const std::vector<std::string>& candidates);
+// Why each named port cannot be listed, "" for one that can (see CheckPorts).
+std::vector<std::string> CheckPorts(const SystemView& view, const std::vector<std::string>& names);
+
+// The port `name` ("ttyUSB0") with what sysfs tells of the USB device behind
+// it (none for a built-in port) and its by-id link.
+PortInfo DescribePort(const SystemView& view, const std::string& name);
 std::string ExplainPortOpenFailure(const SystemView& view, const std::string& name);
 
 // What stands between a port's name and an open of it.

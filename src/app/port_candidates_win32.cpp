@@ -82,21 +82,19 @@ std::string ExplanationText(const std::string& name, const PortObstacle& o) {
 
 }  // namespace
 
-std::vector<std::string> PortCandidates() {
-  std::vector<std::string> names;
-  for (int n = 1; n <= 55; ++n) names.push_back("COM" + std::to_string(n));
-  return names;
+std::vector<std::string> CheckPorts(const std::vector<std::string>& names) {
+  std::vector<std::string> reasons;
+  for (const std::string& name : names) {
+    PortHandle probe = OpenPort(name, kProbeQueueSize, kProbeQueueSize);
+    const bool opened = probe != nullptr;
+    ClosePort(probe);
+    reasons.push_back(opened ? "" : ReasonText(FailureOf(name)));
+  }
+  return reasons;
 }
 
-std::vector<PortSurvey> SurveyPorts(const std::vector<std::string>& candidates) {
-  std::vector<PortSurvey> surveys;
-  for (const std::string& name : candidates) {
-    PortHandle probe = OpenPort(name, kProbeQueueSize, kProbeQueueSize);
-    const bool listed = probe != nullptr;
-    ClosePort(probe);
-    surveys.push_back({name, listed, listed ? "" : ReasonText(FailureOf(name))});
-  }
-  return surveys;
+IdentityLookup SystemIdentities(const SystemPortLister& ports) {
+  return ListedIdentities(ports);
 }
 
 std::string ExplainPortOpenFailure(const std::string& name) {

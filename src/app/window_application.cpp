@@ -1,5 +1,7 @@
 #include "app/window_application.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "app/port_candidates.h"
 #include "app/plot_source.h"
@@ -10,12 +12,16 @@
 namespace qv {
 namespace {
 
-// The names start-up's discovery tries: `first` (if any), then the system's
-// candidates.
-std::vector<std::string> StartUpCandidates(const std::vector<std::string>& first) {
-  std::vector<std::string> candidates = first;
-  for (std::string& name : PortCandidates()) candidates.push_back(std::move(name));
-  return candidates;
+// The ports start-up's discovery looks at: `first` (if any), then the
+// system's, each name once.
+std::vector<PortInfo> StartUpPorts(const std::vector<std::string>& first,
+                                   const SystemPortLister& system) {
+  std::vector<PortInfo> ports = PortsNamed(first);
+  for (PortInfo& port : system ? system() : SystemPorts()) {
+    const auto same = [&port](const PortInfo& other) { return other.name == port.name; };
+    if (std::none_of(ports.begin(), ports.end(), same)) ports.push_back(std::move(port));
+  }
+  return ports;
 }
 
 }  // namespace
@@ -23,14 +29,17 @@ std::vector<std::string> StartUpCandidates(const std::vector<std::string>& first
 WindowApplication::WindowApplication(Display& window, EventSource& source, Sleeper& sleeper,
                                      Journal& journal, const WindowSessionSetup& setup)
     : session_(window, source), plotViewer_(setup.plotViewer), plotFile_(setup.plotFile) {
-  auto candidates = [first = setup.portsFirst] { return StartUpCandidates(first); };
+  SystemPortLister ports = [first = setup.portsFirst, system = setup.systemPorts] {
+    return StartUpPorts(first, system);
+  };
   Platform platform{session_.display(), sleeper, &OpenPort,
                     setup.captureFolder.empty() ? DefaultCaptureFolder() : setup.captureFolder};
-  platform.portCandidates = candidates;
+  platform.systemPorts = ports;
+  platform.identities = SystemIdentities(ports);
   platform.userGuide = setup.userGuide;
   platform.journal = &journal;
   application_ = std::make_unique<Application>(std::move(platform));
-  application_->DiscoverPorts(candidates());
+  application_->DiscoverPorts(ports());
   session_.SetActions(this);
 }
 

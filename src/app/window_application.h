@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/port_candidates.h"
 #include "app/window_session.h"
 
 namespace qv {
@@ -18,9 +19,10 @@ struct PlotFileRead;
 
 // What start-up gives the Application of a program with a window.
 struct WindowSessionSetup {
-  std::vector<std::string> portsFirst;  // listed before the system's candidates
+  std::vector<std::string> portsFirst;  // listed before the system's ports
   std::string captureFolder;            // "" = the usual folder
   std::string userGuide;                // what "Help" opens
+  SystemPortLister systemPorts = {};  // the system's ports; none given: SystemPorts
   // The toolkit's plot window (nullptr: none; the plot is then never asked
   // for); must outlive the WindowApplication.
   PlotViewer* plotViewer = nullptr;

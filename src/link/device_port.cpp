@@ -13,18 +13,24 @@ void ForgetDeviceBlocks(LinkState& link) {
 
 }  // namespace
 
+IdentityLookup ByIdLinks(const std::string& byIdFolder) {
+  return {[byIdFolder](const std::string& name) { return StableIdentity(name, byIdFolder); },
+          ResolveIdentity, PortNameExists};
+}
+
 bool OpenDevicePort(LinkState& link, const std::string& name, const PortOpener& open,
-                    const std::string& byIdFolder) {
+                    const IdentityLookup& identities) {
   PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
   if (!port) return false;
   link.DevicePort = std::move(port);
   link.DeviceName = name;
-  link.DeviceIdentity = StableIdentity(name, byIdFolder);
+  link.DeviceIdentity = identities.identityOf ? identities.identityOf(name) : std::string();
   ForgetDeviceBlocks(link);
   return true;
 }
 
-bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& open) {
+bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& open,
+                    const IdentityLookup& identities) {
   // A hang-up since the last exchange shows only in the next comm call: ask
   // the port (it never blocks) before trusting it with a command.
   if (link.DevicePort) link.DevicePort->BytesWaiting();
@@ -34,8 +40,9 @@ bool EnsurePortOpen(LinkState& link, const std::string& name, const PortOpener& 
   ClosePort(link.DevicePort);
   if (name.empty()) return false;
   PortHandle port = open(name, kDeviceQueueSize, kDeviceQueueSize);
-  if (!port && !link.DeviceIdentity.empty() && !PortNameExists(name)) {
-    const std::string node = ResolveIdentity(link.DeviceIdentity);
+  if (!port && !link.DeviceIdentity.empty() && identities.resolve &&
+      !(identities.exists && identities.exists(name))) {
+    const std::string node = identities.resolve(link.DeviceIdentity);
     if (!node.empty()) port = open(node, kDeviceQueueSize, kDeviceQueueSize);
   }
   link.DevicePort = std::move(port);

@@ -30,9 +30,10 @@ struct LinkState {
   std::int16_t ReplyByte5 = 0;  // raw f; decoding folds it above 255
   std::string ReplyText;
 
-  // The name DevicePort was opened under, and the /dev/serial/by-id link of
-  // the device behind it then ("" when it had none): where to find the device
-  // when it comes back, under the same name or another.
+  // The name DevicePort was opened under, and the stable identity of the
+  // device behind it then (its /dev/serial/by-id link on Linux, its USB
+  // vendor, product and serial on Windows; "" when it had none): where to
+  // find the device when it comes back, under the same name or another.
   std::string DeviceName;
   std::string DeviceIdentity;
 

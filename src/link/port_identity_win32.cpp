@@ -1,5 +1,6 @@
-// Windows gives a USB serial device back its COM name when it is plugged in
-// again, and has no by-id links: the name is the only identity.
+// Windows has no by-id links, and what identifies a USB adapter (its vendor,
+// product and serial) is known only to the system's port list: the program
+// hands that list in as an IdentityLookup. These give none.
 
 #include "link/port_identity.h"
 

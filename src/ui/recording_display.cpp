@@ -61,7 +61,13 @@ bool RecordingDisplay::OpenUrl(const std::string& url) {
 }
 
 void RecordingDisplay::AddPortEntry(const std::string& name) {
+  AddDescribedPortEntry(name, "");
+}
+
+void RecordingDisplay::AddDescribedPortEntry(const std::string& name,
+                                             const std::string& description) {
   portEntries.push_back(name);
+  portDescriptions.push_back(description);
 }
 
 void RecordingDisplay::SelectPortEntry(int index) {
@@ -70,6 +76,7 @@ void RecordingDisplay::SelectPortEntry(int index) {
 
 void RecordingDisplay::ClearPortEntries() {
   portEntries.clear();
+  portDescriptions.clear();
   selectedPort = -1;
 }
 

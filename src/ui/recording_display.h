@@ -32,6 +32,7 @@ class RecordingDisplay : public Display {
   // Records the address; answers openUrlWorks.
   bool OpenUrl(const std::string& url) override;
   void AddPortEntry(const std::string& name) override;
+  void AddDescribedPortEntry(const std::string& name, const std::string& description) override;
   void SelectPortEntry(int index) override;
   std::string SelectedPortEntry() override;
   void ClearPortEntries() override;
@@ -51,6 +52,7 @@ class RecordingDisplay : public Display {
   std::vector<std::string> urls;
   bool openUrlWorks = true;
   std::vector<std::string> portEntries;
+  std::vector<std::string> portDescriptions;  // beside each entry, "" for none
   int selectedPort = -1;
 };
 

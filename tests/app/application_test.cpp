@@ -39,16 +39,19 @@ class FakePorts {
   }
   // Discovery's view: a device that exists and is not open is listed.
   PortSurveyor Surveyor() {
-    return [this](const std::vector<std::string>& names) {
-      std::vector<PortSurvey> surveys;
-      for (const std::string& name : names) {
-        std::string reason = devices_.count(name) ? "" : "no such port";
-        surveys.push_back({name, reason.empty(), reason});
-      }
-      return surveys;
+    return [this](const std::vector<PortInfo>& ports) {
+      return SurveyPorts(ports, [this](const std::vector<std::string>& names) {
+        std::vector<std::string> reasons;
+        for (const std::string& name : names) {
+          looked.push_back(name);
+          reasons.push_back(devices_.count(name) ? "" : "no such port");
+        }
+        return reasons;
+      });
     };
   }
   std::vector<std::pair<int, int>> queueSizes;
+  std::vector<std::string> looked;  // every name discovery's check looked at
 
  private:
   struct Port : EnginePort {
@@ -107,11 +110,42 @@ class ApplicationTest : public ::testing::Test {
 TEST_F(ApplicationTest, DiscoveryListsWhatTheSurveyListsAndOpensNone) {
   ports.Add("COM3");
   ports.Add("COM7");
-  app->DiscoverPorts({"COM1", "COM3", "COM5", "COM7"});
+  app->DiscoverPorts(PortsNamed({"COM1", "COM3", "COM5", "COM7"}));
   EXPECT_EQ(display.portEntries, (std::vector<std::string>{"COM3", "COM7"}));
   EXPECT_EQ(display.selectedPort, 0);
   EXPECT_TRUE(ports.queueSizes.empty());
   EXPECT_EQ(S().link.Connected, 0);
+}
+
+// A laptop with four Bluetooth ports and two USB adapters: start-up looks at
+// the adapters only and opens nothing; every port is listed with what the
+// system tells of it; a Bluetooth port opens when the user picks it.
+TEST_F(ApplicationTest, DiscoveryListsBluetoothPortsWithoutOpeningThem) {
+  std::vector<PortInfo> laptop = PortsNamed({"COM3", "COM4", "COM5", "COM6", "COM7", "COM56"});
+  for (PortInfo& port : laptop) {
+    ports.Add(port.name);
+    port.bluetooth = port.name != "COM3" && port.name != "COM56";
+    port.description = port.bluetooth ? "Standard Serial over Bluetooth link" : "USB Serial Port";
+  }
+  laptop[5].vendorId = "1a2b";
+  laptop[5].productId = "3c4d";
+  laptop[5].serial = "SN0001";
+  app->DiscoverPorts(laptop);
+
+  EXPECT_EQ(ports.looked, (std::vector<std::string>{"COM3", "COM56"}));
+  EXPECT_TRUE(ports.queueSizes.empty());
+  EXPECT_EQ(display.portEntries,
+            (std::vector<std::string>{"COM3", "COM4", "COM5", "COM6", "COM7", "COM56"}));
+  const std::string bluetooth = "Standard Serial over Bluetooth link (Bluetooth)";
+  EXPECT_EQ(display.portDescriptions,
+            (std::vector<std::string>{"USB Serial Port", bluetooth, bluetooth, bluetooth, bluetooth,
+                                      "USB Serial Port (1a2b:3c4d, SN0001)"}));
+  EXPECT_EQ(S().shell.Ports.size(), 6u);
+
+  ChoosePort("COM5");
+  EXPECT_EQ(ports.queueSizes.size(), 1u);
+  EXPECT_TRUE(ports.IsOpen("COM5"));
+  EXPECT_EQ(S().link.Connected, 1);
 }
 
 TEST_F(ApplicationTest, WithoutAPortEveryDeviceActionSaysSo) {
@@ -148,7 +182,7 @@ TEST_F(ApplicationTest, WithoutAPortEveryDeviceActionSaysSo) {
 TEST_F(ApplicationTest, PortSelection) {
   sim::Engine& com3 = ports.Add("COM3");
   ports.Add("COM7");
-  app->DiscoverPorts({"COM3", "COM7", "COM9"});
+  app->DiscoverPorts(PortsNamed({"COM3", "COM7", "COM9"}));
   ChoosePort("COM3");
   EXPECT_EQ(S().link.Connected, 1);
   EXPECT_TRUE(ports.IsOpen("COM3"));
@@ -492,7 +526,7 @@ TEST_F(ApplicationTest, ACaptureOfAnotherNumberReplacingTheFileDropsItsPrevious)
 TEST_F(ApplicationTest, TechniciansSession) {
   sim::Engine& device = ports.Add("COM3");
   device.SetRecord({0, 253, 100, 50, 126});
-  app->DiscoverPorts({"COM3"});
+  app->DiscoverPorts(PortsNamed({"COM3"}));
   ChoosePort("COM3");
 
   Click(ctl::kReadButton);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "link/serial_port.h"
 
@@ -98,7 +99,9 @@ class OtherProcess {
 };
 
 PortSurvey SurveyOne(const std::string& name, const posix::SystemView& view = {}) {
-  const std::vector<PortSurvey> surveys = posix::SurveyPorts(view, {name});
+  const std::vector<PortSurvey> surveys = SurveyPorts(
+      PortsNamed({name}),
+      [&view](const std::vector<std::string>& names) { return posix::CheckPorts(view, names); });
   return surveys.empty() ? PortSurvey{} : surveys.front();
 }
 
@@ -335,6 +338,79 @@ TEST(PortSurveyTest, DeviceBehindATerminalAsSysfsShowsIt) {
   }
   EXPECT_EQ(posix::MissingDevice(sys.string(), "ttyUSB9"), posix::Obstacle::NoDevice);
   fs::remove_all(sys);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A sysfs tree as the kernel shows a USB serial adapter (ttyUSB, on a port of
+// an interface), a modem-class device (ttyACM, on the interface itself) and a
+// built-in UART, in a folder of our own.
+class FakeSysfs : public ::testing::Test {
+ protected:
+  FakeSysfs() : root(fs::temp_directory_path() / ("qv-sysfs-" + std::to_string(getpid()))) {
+    const fs::path usb = root / "sys/devices/pci0000:00/usb1";
+    Device(usb / "1-2", {{"idVendor", "0403"},
+                         {"idProduct", "6001"},
+                         {"serial", "A5XK3RJT"},
+                         {"manufacturer", "FTDI"},
+                         {"product", "FT232R USB UART"}});
+    Terminal("ttyUSB0", usb / "1-2/1-2:1.0/ttyUSB0");
+    // No serial; a maker's name with a control byte in it.
+    Device(usb / "1-3", {{"idVendor", "2341"},
+                         {"idProduct", "0043"},
+                         {"manufacturer", "Ard\x1b[2Juino\n"},
+                         {"product", "Uno"}});
+    Terminal("ttyACM0", usb / "1-3/1-3:1.0");
+    Terminal("ttyS0", root / "sys/devices/platform/serial8250");
+    // Above the sysfs root nothing counts.
+    std::ofstream(root / "idVendor") << "ffff\n";
+    view.sys = (root / "sys").string();
+  }
+  ~FakeSysfs() override { fs::remove_all(root); }
+
+  void Device(const fs::path& folder, const std::map<std::string, std::string>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, text] : files) std::ofstream(folder / name) << text << "\n";
+  }
+  void Terminal(const std::string& name, const fs::path& device) {
+    fs::create_directories(device);
+    fs::create_directories(root / "sys/class/tty" / name);
+    fs::create_directory_symlink(device, root / "sys/class/tty" / name / "device");
+  }
+
+  fs::path root;
+  posix::SystemView view;
+};
+
+TEST_F(FakeSysfs, UsbFactsOfEachTerminal) {
+  struct Case {
+    const char* name;
+    const char* vendor;
+    const char* product;
+    const char* serial;
+    const char* description;
+    const char* manufacturer;
+  };
+  const Case cases[] = {
+      {"ttyUSB0", "0403", "6001", "A5XK3RJT", "FT232R USB UART", "FTDI"},
+      {"ttyACM0", "2341", "0043", "", "Uno", "Ard [2Juino"},
+      {"ttyS0", "", "", "", "", ""},
+      {"ttyUSB9", "", "", "", "", ""},  // not in sysfs at all
+  };
+  for (const Case& c : cases) {
+    const PortInfo port = posix::DescribePort(view, c.name);
+    EXPECT_EQ(port.name, c.name);
+    EXPECT_EQ(port.vendorId, c.vendor) << c.name;
+    EXPECT_EQ(port.productId, c.product) << c.name;
+    EXPECT_EQ(port.serial, c.serial) << c.name;
+    EXPECT_EQ(port.description, c.description) << c.name;
+    EXPECT_EQ(port.manufacturer, c.manufacturer) << c.name;
+    EXPECT_FALSE(port.bluetooth) << c.name;
+  }
 }
 
 }  // namespace

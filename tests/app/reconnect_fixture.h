@@ -49,12 +49,12 @@ class Bench {
 
   // Discovery: a device that is plugged in and not held open is listed.
   PortSurveyor Surveyor() {
-    return [this](const std::vector<std::string>& names) {
+    return [this](const std::vector<PortInfo>& ports) {
       std::vector<PortSurvey> survey;
-      for (const std::string& name : names) {
+      for (const PortInfo& info : ports) {
         const bool held = std::any_of(open_.begin(), open_.end(),
-                                      [&](const Port* port) { return port->name == name; });
-        survey.push_back({name, present_.count(name) != 0 && !held, ""});
+                                      [&](const Port* port) { return port->name == info.name; });
+        survey.push_back({info, present_.count(info.name) != 0 && !held, ""});
       }
       return survey;
     };
@@ -107,9 +107,16 @@ class ReconnectTest : public ::testing::Test {
         bench(sleeper) {
     fs::create_directories(folder / "by-id");
     folder = fs::canonical(folder);
+    MakeApp({});
+  }
+  // The application afresh, finding devices again through `identities`
+  // (none: the by-id links in folder/by-id).
+  void MakeApp(const IdentityLookup& identities) {
+    app.reset();
     Platform platform{display, sleeper, bench.Opener(), folder.string() + "/"};
     platform.surveyPorts = bench.Surveyor();
-    platform.portCandidates = [this] { return candidates; };
+    platform.systemPorts = [this] { return PortsNamed(candidates); };
+    platform.identities = identities;
     platform.serialByIdFolder = (folder / "by-id").string();
     platform.journal = &journal;
     app = std::make_unique<Application>(std::move(platform));

@@ -209,11 +209,45 @@ TEST_F(ReconnectTest, HangUpDuringAnOscillogramKeepsWhatArrived) {
   EXPECT_EQ(S().link.SentCount, 2);
 }
 
+// Windows gives a replugged adapter a new COM number: the system's port list
+// leads to it by its vendor, product and serial, and not to another adapter
+// of the same kind.
+TEST_F(ReconnectTest, ANewNumberForTheSameAdapterIsFoundThroughThePortList) {
+  const auto adapter = [](const std::string& name, const std::string& serial) {
+    PortInfo port = PortsNamed({name}).front();
+    port.stableId = "1a2b:3c4d:" + serial;
+    return port;
+  };
+  std::vector<PortInfo> system{adapter("COM7", "SN0001"), adapter("COM8", "SN0002")};
+  MakeApp(ListedIdentities([&system] { return system; }));
+  sim::Engine& device = bench.Plug("COM7", "SN0001");
+  bench.Plug("COM8", "SN0002");
+  Choose("COM7");
+  EXPECT_EQ(S().link.DeviceIdentity, "1a2b:3c4d:SN0001");
+
+  bench.Unplug("COM7");
+  bench.Plug("COM12", "SN0001");
+  system = {adapter("COM8", "SN0002"), adapter("COM12", "SN0001")};
+  Click(ctl::kReadButton);
+  EXPECT_TRUE(display.messages.empty());
+  EXPECT_EQ(bench.Opens("COM12"), 1);
+  EXPECT_EQ(bench.Opens("COM8"), 0);
+  EXPECT_TRUE(S().link.LastReadExact);
+  EXPECT_EQ(device.CommandCount(), 1);
+
+  // Pulled out for good: the box names the port it was chosen as.
+  bench.Unplug("COM12");
+  system = {adapter("COM8", "SN0002")};
+  Click(ctl::kReadButton);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Не удалось открыть порт : COM7."});
+  EXPECT_EQ(bench.Opens("COM8"), 0);
+}
+
 TEST_F(ReconnectTest, PortListIsReadAfreshAndKeepsTheChosenEntry) {
   candidates = {"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyS0"};
   bench.Plug("ttyUSB1");
   bench.Plug("ttyS0");
-  app->DiscoverPorts(candidates);
+  app->DiscoverPorts(PortsNamed(candidates));
   EXPECT_EQ(display.portEntries, (std::vector<std::string>{"ttyUSB1", "ttyS0"}));
   display.SelectPortEntry(0);
   Click(ctl::kPortCombo);

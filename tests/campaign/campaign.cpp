@@ -948,15 +948,15 @@ void Sequence::Run() {
   app_ = std::make_unique<Application>(Platform{
       display_, clock_, [this](const std::string& name, int, int) { return OpenPort(name); },
       folder_.string() + "/",
-      [](const std::vector<std::string>& names) {
+      [](const std::vector<PortInfo>& ports) {
         std::vector<PortSurvey> surveys;
-        for (const std::string& name : names) {
-          const bool free = name == "COM1" || name == "COM2";
-          surveys.push_back({name, free, free ? "" : "no such port"});
+        for (const PortInfo& port : ports) {
+          const bool free = port.name == "COM1" || port.name == "COM2";
+          surveys.push_back({port, free, free ? "" : "no such port"});
         }
         return surveys;
       }});
-  app_->DiscoverPorts({"COM1", "COM2", "COM9"});
+  app_->DiscoverPorts(PortsNamed({"COM1", "COM2", "COM9"}));
   // COM9 is listed although it will not open when chosen.
   display_.AddPortEntry("COM9");
   const long long actions = rng_.Range(options_.minActions, options_.maxActions);

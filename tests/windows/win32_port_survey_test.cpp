@@ -12,7 +12,7 @@ namespace {
 TEST(Win32PortSurvey, ListsThePortThatOpensAndExplainsTheRest) {
   const std::string device = DevicePortName();
   QV_REQUIRE_PORT(device);
-  const std::vector<PortSurvey> surveys = SurveyPorts({device, "COM42"});
+  const std::vector<PortSurvey> surveys = SurveyPorts(PortsNamed({device, "COM42"}));
   ASSERT_EQ(surveys.size(), 2u);
   EXPECT_TRUE(surveys[0].listed) << surveys[0].reason;
   EXPECT_EQ(surveys[0].reason, "");
@@ -26,7 +26,7 @@ TEST(Win32PortSurvey, ListsThePortThatOpensAndExplainsTheRest) {
   if (RunningUnderWine()) return;
   PortHandle open = OpenPort(device, kDeviceQueueSize, kDeviceQueueSize);
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(SurveyPorts({device})[0].reason, "in use by another program");
+  EXPECT_EQ(SurveyPorts(PortsNamed({device}))[0].reason, "in use by another program");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/cli/options.h"
 #include "app/cli/session.h"
+#include "app/port_candidates.h"
 
 namespace qv::cli {
 
@@ -29,6 +30,10 @@ int RunOnPorts(const Run& run, const std::vector<std::string>& ports, const Port
 bool RepeatedPort(const Run& run, const std::vector<std::string>& ports);
 
 int Ports(const Run& run);
+// What `ports` prints of a survey: a table with a line per port, or with
+// --json an object per port with every field.
+std::string PortsTable(const std::vector<PortSurvey>& survey);
+std::string PortsJson(const std::vector<PortSurvey>& survey);
 int Read(const Run& run);
 int Verify(const Run& run);
 int Write(const Run& run);

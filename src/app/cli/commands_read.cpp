@@ -47,28 +47,75 @@ std::size_t PortIndex(const std::vector<std::string>& ports, const std::string& 
   return static_cast<std::size_t>(std::find(ports.begin(), ports.end(), port) - ports.begin());
 }
 
+// The columns a text takes on a terminal: one per UTF-8 character.
+std::size_t Width(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 const char kInterruptedWrite[] =
     "INTERRUPTED: no outcome was recorded, the program ended during this write (or is still "
     "writing); the device may hold either state, check it with `qvctl verify`";
 
 }  // namespace
 
+std::string PortsTable(const std::vector<PortSurvey>& survey) {
+  if (survey.empty()) return "no serial ports found\n";
+  std::vector<std::vector<std::string>> rows{
+      {"PORT", "STATE", "DESCRIPTION", "VID:PID", "SERIAL", "BLUETOOTH"}};
+  for (const PortSurvey& entry : survey) {
+    const PortInfo& port = entry.port;
+    const std::string title = port.description.empty() ? port.manufacturer : port.description;
+    const bool usb = !port.vendorId.empty() || !port.productId.empty();
+    rows.push_back({TerminalText(port.name),
+                    entry.listed ? "listed" : "left out: " + TerminalText(entry.reason),
+                    title.empty() ? "-" : TerminalText(title),
+                    usb ? port.vendorId + ":" + port.productId : "-",
+                    port.serial.empty() ? "-" : TerminalText(port.serial),
+                    port.bluetooth ? "yes" : "no"});
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], Width(row[k]));
+  }
+  std::string table;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      line += row[k];
+      if (k + 1 < row.size()) line += std::string(widths[k] - Width(row[k]) + 2, ' ');
+    }
+    table += line + "\n";
+  }
+  return table;
+}
+
+std::string PortsJson(const std::vector<PortSurvey>& survey) {
+  std::string lines;
+  for (const PortSurvey& entry : survey) {
+    const PortInfo& port = entry.port;
+    lines += JsonObject()
+                 .Text("port", port.name)
+                 .Bool("listed", entry.listed)
+                 .Text("reason", entry.reason)
+                 .Text("description", port.description)
+                 .Text("manufacturer", port.manufacturer)
+                 .Text("vendor_id", port.vendorId)
+                 .Text("product_id", port.productId)
+                 .Text("serial", port.serial)
+                 .Text("stable_id", port.stableId)
+                 .Bool("bluetooth", port.bluetooth)
+                 .Str() +
+             "\n";
+  }
+  return lines;
+}
+
 int Ports(const Run& run) {
   if (!run.options.operands.empty()) return WrongUse(run, "ports takes no operands");
-  const std::vector<PortSurvey> survey = SurveyPorts(PortCandidates());
-  if (survey.empty() && !run.options.json) run.out << "no serial port nodes found\n";
-  for (const PortSurvey& port : survey) {
-    if (run.options.json) {
-      run.out << JsonObject()
-                     .Text("port", port.name)
-                     .Bool("listed", port.listed)
-                     .Text("reason", port.reason)
-                     .Str()
-              << "\n";
-    } else {
-      run.out << port.name << (port.listed ? "  listed" : "  left out: " + port.reason) << "\n";
-    }
-  }
+  const std::vector<PortSurvey> survey = SurveyPorts(SystemPorts());
+  run.out << (run.options.json ? PortsJson(survey) : PortsTable(survey));
   return kDone;
 }
 

@@ -12,7 +12,9 @@ struct CommandText {
 
 constexpr CommandText kCommandTexts[] = {
     {"ports", "ports [--json]",
-     "  The ports the window would list, and for every other candidate why it is left out.\n"},
+     "  The serial ports the system has: whether the window would list each and, if not,\n"
+     "  why; its description, USB vendor:product id, serial number and whether it is a\n"
+     "  Bluetooth port (listed, never opened to look at it). Opens no port on Linux.\n"},
     {"read", "read PORT... [-o FILE] [--json]",
      "  Reads each device: the blocks, the record, the scales and steps, the value grid and\n"
      "  the measured values. -o FILE saves the blocks as the window's \"SaveDisk\" does\n"

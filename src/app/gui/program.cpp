@@ -20,7 +20,8 @@ struct Program::Parts {
 };
 
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                 const std::string& userGuide, Sleeper* sleeper, const std::string& plotFile)
+                 const std::string& userGuide, Sleeper* sleeper, const std::string& plotFile,
+                 const SystemPortLister& systemPorts)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   plotWindow_ = std::make_unique<PlotWindow>(&ReadPlotFile);
@@ -28,6 +29,7 @@ Program::Program(const std::vector<std::string>& portsFirst, const std::string& 
   WindowSessionSetup setup{.portsFirst = portsFirst,
                            .captureFolder = captureFolder,
                            .userGuide = userGuide,
+                           .systemPorts = systemPorts,
                            .plotViewer = plotWindow_.get(),
                            .plotFile = plotFile};
   session_ = std::make_unique<WindowApplication>(window_->display(), *window_, pauses,

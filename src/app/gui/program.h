@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/port_candidates.h"
+
 namespace qv {
 
 class Application;
@@ -23,10 +25,12 @@ class Program {
   // `userGuide` is the address of the guide that "Help" opens. The link's
   // pauses are real sleeps unless `sleeper` is given (tests keep step with a
   // simulated device through it); it must outlive the program. `plotFile`
-  // ("" = none) is plotted in the plot window when Run starts.
+  // ("" = none) is plotted in the plot window when Run starts. The port list
+  // is the system's unless `systemPorts` is given (a fake list in tests).
   explicit Program(const std::vector<std::string>& portsFirst = {},
                    const std::string& captureFolder = "", const std::string& userGuide = "",
-                   Sleeper* sleeper = nullptr, const std::string& plotFile = "");
+                   Sleeper* sleeper = nullptr, const std::string& plotFile = "",
+                   const SystemPortLister& systemPorts = {});
   ~Program();
 
   // Runs the event loop until "Exit", the close box or SIGTERM, SIGHUP or

@@ -17,13 +17,14 @@ namespace qv {
 
 WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
                        const std::string& userGuide, const std::string& plotFile,
-                       Sleeper* sleeper)
+                       Sleeper* sleeper, const SystemPortLister& systemPorts)
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
   WindowSessionSetup setup{.portsFirst = portsFirst,
                            .captureFolder = captureFolder,
                            .userGuide = userGuide,
+                           .systemPorts = systemPorts,
                            .plotViewer = nullptr,
                            .plotFile = plotFile};
   session_ = std::make_unique<WindowApplication>(

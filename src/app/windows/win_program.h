@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/port_candidates.h"
 #include "files/journal_file.h"
 #include "link/sleeper.h"
 
@@ -18,15 +19,17 @@ class WindowApplication;
 class WinProgram {
  public:
   // Starts up: the state, the window with its fonts (shown at once), the port
-  // discovery (`portsFirst` before COM1 .. COM55, if they open), the first
+  // discovery (`portsFirst` before the system's ports, if they open), the first
   // entry selected without opening it. Oscillograms go to `captureFolder`
   // ("" = the usual folder); "Help" opens `userGuide`; `plotFile` ("" =
   // none) is plotted when Run starts. The link's pauses are real sleeps
   // unless `sleeper` is given (tests keep step with a simulated device); it
-  // must outlive the program.
+  // must outlive the program. The port list is the system's unless
+  // `systemPorts` is given (a fake list in a benchmark).
   explicit WinProgram(const std::vector<std::string>& portsFirst = {},
                       const std::string& captureFolder = "", const std::string& userGuide = "",
-                      const std::string& plotFile = "", Sleeper* sleeper = nullptr);
+                      const std::string& plotFile = "", Sleeper* sleeper = nullptr,
+                      const SystemPortLister& systemPorts = {});
   ~WinProgram();
   WinProgram(const WinProgram&) = delete;
   WinProgram& operator=(const WinProgram&) = delete;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/cli/cli_display.h"
+#include "app/cli/commands.h"
 #include "app/cli/console.h"
 #include "app/cli/options.h"
 #include "app/cli/report.h"
@@ -232,6 +233,41 @@ TEST(QvctlNames, TerminalTextEscapesControlsAndKeepsLetters) {
   EXPECT_EQ(cli::TerminalText("\x1B]0;x\x07\r\x7F"), "\\x1B]0;x\\x07\\x0D\\x7F");
   EXPECT_EQ(cli::TerminalText("\xC2\x9B[2J \xFF"), "\\xC2\\x9B[2J \\xFF");
   EXPECT_EQ(cli::TerminalText("/dev/порт ok"), "/dev/порт ok");
+}
+
+// `ports`: a column each for the state, the description, the USB ids, the
+// serial and Bluetooth, lined up also past non-ASCII letters; --json gives
+// every field. What a device says of itself cannot reach the terminal raw.
+TEST(QvctlPorts, ColumnsAndEveryFieldInJson) {
+  PortInfo adapter{"ttyUSB0",
+                   "Преобразователь",
+                   "FTDI",
+                   "0403",
+                   "6001",
+                   "A5\x1b]0;X",
+                   "/dev/serial/by-id/usb-FTDI-if00",
+                   false};
+  PortInfo radio{"COM4", "", "", "", "", "", "", true};
+  const std::vector<PortSurvey> survey{
+      {adapter, true, ""},
+      {radio, true, ""},
+      {PortsNamed({"ttyS0"}).front(), false, "no device behind it"}};
+  EXPECT_EQ(cli::PortsTable(survey),
+            "PORT     STATE                          DESCRIPTION      VID:PID    SERIAL      "
+            "BLUETOOTH\n"
+            "ttyUSB0  listed                         Преобразователь  0403:6001  A5\\x1B]0;X  no\n"
+            "COM4     listed                         -                -          -           yes\n"
+            "ttyS0    left out: no device behind it  -                -          -           no\n");
+  EXPECT_EQ(cli::PortsTable({}), "no serial ports found\n");
+  const std::string json = cli::PortsJson(survey);
+  EXPECT_EQ(json.substr(0, json.find('\n')),
+            "{\"port\":\"ttyUSB0\",\"listed\":true,\"reason\":\"\",\"description\":"
+            "\"Преобразователь\",\"manufacturer\":\"FTDI\",\"vendor_id\":\"0403\","
+            "\"product_id\":\"6001\",\"serial\":\"A5\\u001b]0;X\",\"stable_id\":"
+            "\"/dev/serial/by-id/usb-FTDI-if00\",\"bluetooth\":false}");
+  EXPECT_NE(json.find("\"port\":\"COM4\",\"listed\":true"), std::string::npos);
+  EXPECT_NE(json.find("\"bluetooth\":true"), std::string::npos);
+  EXPECT_NE(json.find("\"reason\":\"no device behind it\""), std::string::npos);
 }
 
 TEST(QvctlMessages, FailuresBecomeEnglishLinesWithTheirStatus) {
