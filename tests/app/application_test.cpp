@@ -454,7 +454,7 @@ TEST_F(ApplicationTest, SaveDiskAddsTheExtensionAndCancelDoesNothing) {
 TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
   EXPECT_EQ(app->LastCapturePlot().failure->kind, FailureKind::NoCaptureToPlot);
   sim::Engine& device = ports.Add("COM3");
-  app->DiscoverPorts({"COM3"});
+  app->DiscoverPorts(PortsNamed({"COM3"}));
   ChoosePort("COM3");
   const auto capture = [&](int n, const std::string& marker) {
     sim::Bytes text = sim::DefaultOscillogram(n);
@@ -493,7 +493,7 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
 // its plot is the whole capture all the same, the channels' names included.
 TEST_F(ApplicationTest, OscillogramOnesPlotIsTheWholeCapture) {
   sim::Engine& device = ports.Add("COM3");
-  app->DiscoverPorts({"COM3"});
+  app->DiscoverPorts(PortsNamed({"COM3"}));
   ChoosePort("COM3");
   const sim::Bytes first = sim::DefaultOscillogram(1);
   Click(ctl::kOscillogramButton1);
@@ -510,7 +510,7 @@ TEST_F(ApplicationTest, OscillogramOnesPlotIsTheWholeCapture) {
 
 TEST_F(ApplicationTest, ACaptureOfAnotherNumberReplacingTheFileDropsItsPrevious) {
   sim::Engine& device = ports.Add("COM3");
-  app->DiscoverPorts({"COM3"});
+  app->DiscoverPorts(PortsNamed({"COM3"}));
   ChoosePort("COM3");
   // Oscillogram 1 without sections keeps its whole capture in qv_1.txt.
   device.SetOscillogram(1, sim::Bytes{'a', '\n', 'E', 'n', 'd', '\n'});
