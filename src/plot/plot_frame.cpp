@@ -121,7 +121,7 @@ void DrawTraces(DrawList& list, const Rect& area, const FrameContent& content, c
     const TraceView view{content.x0, content.x1, range.low, range.high, area};
     const Rgb color = lighter ? Lighter(ChannelColor(ch)) : ChannelColor(ch);
     for (auto& points : TracePolylines(page, page.channels[ch], view)) {
-      list.items.push_back(Polyline{std::move(points), color, lighter ? 1.0 : 1.5});
+      list.items.push_back(Polyline{std::move(points), color, 1.0});
     }
   }
 }
