@@ -13,6 +13,8 @@
 //   frame  the whole view at 1920 x 1080 painted with the window's painter
 //          into an image of that size: the list built by the session, then
 //          painted; mean and worst of 20, and the painting alone (goal < 16 ms);
+//          beside the worst its CPU time, which is the frame's own work where
+//          the machine is shared and the wall time holds waits for the CPU;
 //   zoom   the same after each of 40 wheel steps in then 40 out about the
 //          middle (goal < 16 ms).
 // The goals are judged on the medians of the runs.
@@ -24,17 +26,16 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
@@ -48,8 +49,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kUsage[] =
-    "usage: plot_window_bench [RUNS]\n  RUNS  runs, 1 or more (default 3)\n";
+constexpr char kUsage[] = "usage: plot_window_bench [RUNS]\n  RUNS  runs, 1 or more (default 3)\n";
 constexpr int kOscillogram = 2;
 constexpr std::size_t kCaptureSize = std::size_t{16} << 20;
 constexpr int kWidth = 1920;
@@ -61,6 +61,11 @@ constexpr double kFrameGoalMs = 16;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The CPU time of the process since `start` (a std::clock()).
+double CpuMsSince(std::clock_t start) {
+  return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 double MedianOf(std::vector<double> values) {
@@ -134,11 +139,19 @@ OpenTimes TimeOpen(const std::string& path) {
   return {ms(start), ms(show), window.canvas()->width(), window.canvas()->height()};
 }
 
+bool HasTrace(const qv::plot::DrawList& list) {
+  return std::any_of(list.items.begin(), list.items.end(), [](const qv::plot::Item& item) {
+    return std::holds_alternative<qv::plot::Polyline>(item);
+  });
+}
+
 struct Frames {
   double meanMs = 0;
   double worstMs = 0;
+  double worstCpuMs = 0;   // of the worst frame
   double paintMeanMs = 0;  // of the painting alone
   double paintWorstMs = 0;
+  bool drawn = true;  // no frame came without a trace
 };
 
 // Builds and paints a frame into `image` after each step, timed.
@@ -147,6 +160,7 @@ Frames TimeFrames(qv::plot::PlotSession& session, QImage& image, int count, Step
   Frames frames;
   for (int k = 0; k < count; ++k) {
     step(k);
+    const std::clock_t cpuStart = std::clock();
     const auto start = Clock::now();
     const qv::plot::DrawList list = session.Frame(kWidth, kHeight);
     const auto paintStart = Clock::now();
@@ -155,8 +169,13 @@ Frames TimeFrames(qv::plot::PlotSession& session, QImage& image, int count, Step
     painter.end();
     const double paintMs = MsSince(paintStart);
     const double ms = MsSince(start);
+    const double cpuMs = CpuMsSince(cpuStart);
+    frames.drawn = frames.drawn && HasTrace(list);
     frames.meanMs += ms / count;
-    frames.worstMs = std::max(frames.worstMs, ms);
+    if (ms > frames.worstMs) {
+      frames.worstMs = ms;
+      frames.worstCpuMs = cpuMs;
+    }
     frames.paintMeanMs += paintMs / count;
     frames.paintWorstMs = std::max(frames.paintWorstMs, paintMs);
   }
@@ -168,12 +187,14 @@ struct RunFigures {
   double showMs = 0;
   double frameWorstMs = 0;  // list and painting, the whole view
   double zoomWorstMs = 0;
-  bool opened = false;
+  bool complete = false;  // the window painted, and every frame had a trace
 };
 
 void PrintFrames(const char* what, const Frames& frames) {
-  std::printf("  %-5s %6.2f ms mean, %6.2f ms worst (painting alone %.2f mean, %.2f worst)\n",
-              what, frames.meanMs, frames.worstMs, frames.paintMeanMs, frames.paintWorstMs);
+  std::printf(
+      "  %-5s %6.2f ms mean, %6.2f ms worst (CPU %.2f); painting alone %.2f mean, %.2f worst%s\n",
+      what, frames.meanMs, frames.worstMs, frames.worstCpuMs, frames.paintMeanMs,
+      frames.paintWorstMs, frames.drawn ? "" : "   (frames WITHOUT a trace)");
 }
 
 // One run: the window opened, then frames of the whole view and zooming.
@@ -194,7 +215,7 @@ RunFigures Run(const std::string& path, const std::string& text) {
   });
   PrintFrames("frame", still);
   PrintFrames("zoom", zoom);
-  return {open.openMs, open.showMs, still.worstMs, zoom.worstMs, true};
+  return {open.openMs, open.showMs, still.worstMs, zoom.worstMs, still.drawn && zoom.drawn};
 }
 
 const char* Verdict(double ms, double goal) {
@@ -212,8 +233,8 @@ void PrintMedians(const std::vector<RunFigures>& runs) {
   const double frame = median(&RunFigures::frameWorstMs);
   const double zoom = median(&RunFigures::zoomWorstMs);
   std::printf("medians of %zu runs:\n", runs.size());
-  std::printf("  open to first frame  %7.1f ms   goal < %.0f ms: %s (from ShowPlot %.1f ms)\n", open,
-              kOpenGoalMs, Verdict(open, kOpenGoalMs), median(&RunFigures::showMs));
+  std::printf("  open to first frame  %7.1f ms   goal < %.0f ms: %s (from ShowPlot %.1f ms)\n",
+              open, kOpenGoalMs, Verdict(open, kOpenGoalMs), median(&RunFigures::showMs));
   std::printf("  worst frame, still   %7.2f ms   goal < %.0f ms: %s\n", frame, kFrameGoalMs,
               Verdict(frame, kFrameGoalMs));
   std::printf("  worst frame, zooming %7.2f ms   goal < %.0f ms: %s\n", zoom, kFrameGoalMs,
@@ -232,11 +253,12 @@ int main(int argc, char** argv) {
 
   std::size_t rows = 0;
   const std::string text = LongCaptureText(rows);
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("qv-plot-window-bench-" + std::to_string(static_cast<long>(getpid())));
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / ("qv_" + std::to_string(kOscillogram) + ".txt")).string();
-  std::ofstream(path, std::ios::binary) << text;
+  const QTemporaryDir folder;
+  const std::string path = folder.filePath(QString("qv_%1.txt").arg(kOscillogram)).toStdString();
+  if (!folder.isValid() || !(std::ofstream(path, std::ios::binary) << text)) {
+    std::fprintf(stderr, "plot_window_bench: cannot write %s\n", path.c_str());
+    return 1;
+  }
   std::printf(
       "Oscillogram %d of %zu rows (%.1f MiB, one single-sample spike) in the Qt plot window on\n"
       "the %s platform; frames at %d x %d painted into an image.\n",
@@ -247,10 +269,8 @@ int main(int argc, char** argv) {
     std::printf("run %d:\n", run);
     figures.push_back(Run(path, text));
   }
-  std::filesystem::remove_all(folder);
-  const bool opened = std::all_of(figures.begin(), figures.end(),
-                                  [](const RunFigures& run) { return run.opened; });
-  if (!opened) return 1;
   PrintMedians(figures);
-  return 0;
+  const bool complete = std::all_of(figures.begin(), figures.end(),
+                                    [](const RunFigures& run) { return run.complete; });
+  return complete ? 0 : 1;
 }
