@@ -39,6 +39,7 @@
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
+#include "bench/long_capture.h"
 #include "bench/peak_rss.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -54,8 +55,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kUsage[] = "usage: plot_bench [RUNS]\n  RUNS  runs, 1 or more (default 3)\n";
-constexpr int kOscillogram = 2;  // its file keeps the whole capture (1's is its first section)
-constexpr std::size_t kCaptureSize = std::size_t{16} << 20;
+constexpr int kOscillogram = qv::bench::kLongOscillogram;
 constexpr double kWidth = 1920;
 constexpr double kHeight = 1080;
 
@@ -92,18 +92,6 @@ class NoDisplay : public qv::Display {
   void SelectPortEntry(int) override {}
   std::string SelectedPortEntry() override { return ""; }
 };
-
-// The long oscillogram of about kCaptureSize bytes, and its rows; the rows
-// grow longer with their numbers, so the count is found in a few steps.
-qv::sim::Bytes LongCapture(std::size_t& rows) {
-  rows = 1000000;
-  qv::sim::Bytes text;
-  for (int step = 0; step < 3; ++step) {
-    text = qv::sim::LongOscillogram(kOscillogram, rows);
-    rows = static_cast<std::size_t>(static_cast<double>(rows) * kCaptureSize / text.size());
-  }
-  return qv::sim::LongOscillogram(kOscillogram, rows);
-}
 
 // Captures oscillogram kOscillogram from `device` into `folder`; its seconds,
 // or -1 when the capture did not complete.
@@ -226,7 +214,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::size_t rows = 0;
-    device.engine().SetOscillogram(kOscillogram, LongCapture(rows));
+    device.engine().SetOscillogram(kOscillogram, qv::bench::LongCapture(rows));
     std::printf(
         "Oscillogram %d of %zu rows (one single-sample spike) from the simulated device at full\n"
         "speed over a pseudo-terminal, then its file plotted at %.0f x %.0f as the plot window\n"

@@ -39,8 +39,8 @@
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
+#include "bench/long_capture.h"
 #include "plot/plot_session.h"
-#include "sim/engine.h"
 #include "ui/qt/plot_canvas.h"
 #include "ui/qt/plot_painter.h"
 #include "ui/qt/plot_window.h"
@@ -50,8 +50,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kUsage[] = "usage: plot_window_bench [RUNS]\n  RUNS  runs, 1 or more (default 3)\n";
-constexpr int kOscillogram = 2;
-constexpr std::size_t kCaptureSize = std::size_t{16} << 20;
+constexpr int kOscillogram = qv::bench::kLongOscillogram;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kStillFrames = 20;
@@ -71,19 +70,6 @@ double CpuMsSince(std::clock_t start) {
 double MedianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-// The long oscillogram of about kCaptureSize bytes; the rows grow longer with
-// their numbers, so their count is found in a few steps.
-std::string LongCaptureText(std::size_t& rows) {
-  rows = 1000000;
-  qv::sim::Bytes text;
-  for (int step = 0; step < 3; ++step) {
-    text = qv::sim::LongOscillogram(kOscillogram, rows);
-    rows = static_cast<std::size_t>(static_cast<double>(rows) * kCaptureSize / text.size());
-  }
-  text = qv::sim::LongOscillogram(kOscillogram, rows);
-  return {text.begin(), text.end()};
 }
 
 // Notes when the watched widget's first paint event has been handled.
@@ -252,7 +238,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
 
   std::size_t rows = 0;
-  const std::string text = LongCaptureText(rows);
+  const qv::sim::Bytes capture = qv::bench::LongCapture(rows);
+  const std::string text(capture.begin(), capture.end());
   const QTemporaryDir folder;
   const std::string path = folder.filePath(QString("qv_%1.txt").arg(kOscillogram)).toStdString();
   if (!folder.isValid() || !(std::ofstream(path, std::ios::binary) << text)) {
