@@ -168,6 +168,14 @@ Frames TimeFrames(qv::plot::PlotSession& session, QImage& image, int count, Step
   return frames;
 }
 
+// The window paints into a backing store its first frame has touched (that
+// frame is the end of the open); a new image's first painting also pays for
+// its 8 MB of fresh pages and the glyphs' first rendering, which no later frame does.
+void PaintUntimed(const qv::plot::PlotSession& session, QImage& image) {
+  QPainter painter(&image);
+  qv::PaintDrawList(painter, session.Frame(kWidth, kHeight));
+}
+
 struct RunFigures {
   double openMs = 0;
   double showMs = 0;
@@ -195,6 +203,7 @@ RunFigures Run(const std::string& path, const std::string& text) {
   qv::plot::PlotSession session;
   session.Open(text, path);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  PaintUntimed(session, image);
   const Frames still = TimeFrames(session, image, kStillFrames, [](int) {});
   const Frames zoom = TimeFrames(session, image, 2 * kZoomSteps, [&session](int k) {
     session.ZoomAt(kWidth / 2.0, k < kZoomSteps ? 0.8 : 1.25);
