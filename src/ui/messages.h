@@ -39,4 +39,30 @@ inline constexpr char kMakerGuidePath[] = "/Archive/html/du-vozizir_User_Guide.h
 inline constexpr const char* kHomeLinkCaption =
     sizeof(QV_MAKER_URL) > 1 ? QV_MAKER_URL : "User guide";
 
+// The plot window (both toolkits) and its entry in the main window.
+inline constexpr char kShowPlotMenuEntry[] = "Показать график\tF7";
+inline constexpr char kPlotWindowTitle[] = "График осциллограммы";
+inline constexpr char kPlotOpenFile[] = "Открыть файл...";
+inline constexpr char kPlotPage[] = "Страница";
+inline constexpr char kPlotChannels[] = "Каналы";
+inline constexpr char kPlotOverlay[] = "Наложение";
+inline constexpr char kPlotOpenOverlay[] = "Файл наложения...";
+inline constexpr char kPlotCommaReading[] = "Запятая в числах";
+inline constexpr char kPlotCommaAutomatic[] = "Запятая: по данным";
+inline constexpr char kPlotCommaDecimal[] = "Запятая: десятичная";
+inline constexpr char kPlotCommaSeparator[] = "Запятая: разделитель";
+inline constexpr char kPlotFitAll[] = "Показать всё";
+inline constexpr char kPlotSavePng[] = "PNG...";
+inline constexpr char kPlotSaveSvg[] = "SVG...";
+inline constexpr char kPlotSaveCsv[] = "CSV...";
+inline constexpr char kPlotFiles[] = "Файлы";
+inline constexpr char kPlotCanvas[] = "График";
+inline constexpr char kPlotCursors[] = "Курсоры";
+inline constexpr char kPlotMeasurements[] = "Измерения";
+inline constexpr char kPlotStatus[] = "Состояние";
+inline constexpr char kPlotOpenFilters[] = "Осциллограммы (*.txt)|*.txt|All Files|*.*";
+inline constexpr char kPlotPngFilters[] = "PNG (*.png)|*.png";
+inline constexpr char kPlotSvgFilters[] = "SVG (*.svg)|*.svg";
+inline constexpr char kPlotCsvFilters[] = "CSV (*.csv)|*.csv";
+
 }  // namespace qv::text

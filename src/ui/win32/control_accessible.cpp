@@ -194,10 +194,30 @@ LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wParam, LPARA
   return DefSubclassProc(control, message, wParam, lParam);
 }
 
+// The facts are the subclass's data, deleted with the control.
+LRESULT CALLBACK NamedAccessibleProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR data) {
+  auto* facts = reinterpret_cast<AccessibleFacts*>(data);
+  if (message == WM_GETOBJECT) return AnswerControlAccessibility(control, wParam, lParam, *facts);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(control, &NamedAccessibleProc, kAccessibleSubclass);
+    delete facts;
+  }
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
 }  // namespace
 
 void MakeAccessible(HWND control, int number) {
   SetWindowSubclass(control, &AccessibleProc, kAccessibleSubclass, static_cast<DWORD_PTR>(number));
+}
+
+void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue) {
+  auto* facts = new AccessibleFacts{Utf8ToWide(name), textIsValue, false};
+  if (!SetWindowSubclass(control, &NamedAccessibleProc, kAccessibleSubclass,
+                         reinterpret_cast<DWORD_PTR>(facts))) {
+    delete facts;
+  }
 }
 
 }  // namespace qv

@@ -63,21 +63,21 @@ void Win32Display::ShowMessage(const std::string& title, const std::string& text
 }
 
 std::string Win32Display::AskOpenFileName(const std::string& title, const std::string& filters) {
-  return AskFileName(false, title, filters);
+  return AskFileNameFor(window_.Handle(), false, title, filters);
 }
 
 std::string Win32Display::AskSaveFileName(const std::string& title, const std::string& filters) {
-  return AskFileName(true, title, filters);
+  return AskFileNameFor(window_.Handle(), true, title, filters);
 }
 
-std::string Win32Display::AskFileName(bool save, const std::string& title,
-                                      const std::string& filters) {
+std::string AskFileNameFor(HWND owner, bool save, const std::string& title,
+                           const std::string& filters) {
   const std::wstring filter = DialogFilter(filters);
   const std::wstring caption = Utf8ToWide(title);
   std::vector<wchar_t> name(kLongestPath, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_.Handle();
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
