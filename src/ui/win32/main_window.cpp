@@ -116,6 +116,9 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
+    case WM_CONTEXTMENU:
+      if (OnContextMenu(lParam)) return 0;
+      break;
     case WM_DPICHANGED:
       ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
