@@ -276,8 +276,11 @@ void Application::SelectPort() {
 void Application::CaptureOscillogram(int n) {
   if (!ReopenIfLost()) return;
   platform_.display.SetText(ctl::kDumpDisplay, std::to_string(n));
-  qv::CaptureOscillogram(n, state_.link, platform_.display, platform_.sleeper,
-                         platform_.captureFolder);
+  const std::string path = platform_.captureFolder + "qv_" + std::to_string(n) + ".txt";
+  captures_.BeforeCapture(n, path);
+  const CaptureResult result = qv::CaptureOscillogram(n, state_.link, platform_.display,
+                                                      platform_.sleeper, platform_.captureFolder);
+  captures_.AfterCapture(n, path, result);
 }
 
 void Application::Shutdown() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/capture_history.h"
 #include "app/port_candidates.h"
 #include "blocks/edit_cycle.h"
 #include "link/device_port.h"
@@ -62,6 +63,11 @@ class Application {
 
   AppState& State() { return state_; }
 
+  // The plot of this session's last capture, its previous capture of the same
+  // number as the overlay; a failure value when there was none or its file
+  // cannot be read.
+  PlotFileRead LastCapturePlot() const { return captures_.LastCapturePlot(); }
+
  private:
   // The block and field options: the choice noted; false for any other control.
   bool ChooseOption(int control);
@@ -90,6 +96,7 @@ class Application {
 
   Platform platform_;
   AppState state_;
+  CaptureHistory captures_;
 };
 
 // Whether a control's action talks to the device (the window shows that it is

@@ -2,8 +2,10 @@
 
 #include "app/application.h"
 #include "app/port_candidates.h"
+#include "app/plot_source.h"
 #include "osc/capture.h"
 #include "ui/display.h"
+#include "ui/plot_viewer.h"
 
 namespace qv {
 namespace {
@@ -20,7 +22,7 @@ std::vector<std::string> StartUpCandidates(const std::vector<std::string>& first
 
 WindowApplication::WindowApplication(Display& window, EventSource& source, Sleeper& sleeper,
                                      Journal& journal, const WindowSessionSetup& setup)
-    : session_(window, source) {
+    : session_(window, source), plotViewer_(setup.plotViewer), plotFile_(setup.plotFile) {
   auto candidates = [first = setup.portsFirst] { return StartUpCandidates(first); };
   Platform platform{session_.display(), sleeper, &OpenPort,
                     setup.captureFolder.empty() ? DefaultCaptureFolder() : setup.captureFolder};
@@ -35,6 +37,11 @@ WindowApplication::WindowApplication(Display& window, EventSource& source, Sleep
 WindowApplication::~WindowApplication() {
   session_.SetActions(nullptr);
   application_->Shutdown();
+}
+
+int WindowApplication::Run() {
+  if (!plotFile_.empty()) ShowPlot(ReadPlotFile(plotFile_));
+  return session_.Run();
 }
 
 bool WindowApplication::Control(int control) {
@@ -56,6 +63,19 @@ void WindowApplication::PortListOpening() {
 
 void WindowApplication::Shutdown() {
   application_->Shutdown();
+}
+
+void WindowApplication::PlotAsked() {
+  ShowPlot(application_->LastCapturePlot());
+}
+
+void WindowApplication::ShowPlot(const PlotFileRead& read) {
+  if (plotViewer_ == nullptr) return;
+  if (read.failure) {
+    session_.display().ShowFailure(*read.failure);
+  } else if (read.request) {
+    plotViewer_->ShowPlot(*read.request);
+  }
 }
 
 }  // namespace qv

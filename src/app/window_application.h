@@ -12,13 +12,21 @@ class Application;
 class Display;
 class EventSource;
 class Journal;
+class PlotViewer;
 class Sleeper;
+struct PlotFileRead;
 
 // What start-up gives the Application of a program with a window.
 struct WindowSessionSetup {
   std::vector<std::string> portsFirst;  // listed before the system's candidates
   std::string captureFolder;            // "" = the usual folder
   std::string userGuide;                // what "Help" opens
+  // The toolkit's plot window (nullptr: none; the plot is then never asked
+  // for); must outlive the WindowApplication.
+  PlotViewer* plotViewer = nullptr;
+  // A capture or section file to plot at start-up ("" = none), as
+  // `du-vozizir --plot FILE` names it.
+  std::string plotFile;
 };
 
 // The Application of a window program, driven by its window's session: the
@@ -34,9 +42,10 @@ class WindowApplication : private SessionActions {
   WindowApplication(const WindowApplication&) = delete;
   WindowApplication& operator=(const WindowApplication&) = delete;
 
-  // Runs the event loop until "Exit" or the close box; closes every port and
-  // returns the exit code, 0.
-  int Run() { return session_.Run(); }
+  // Opens the start-up plot, if any (its failure shown instead when its file
+  // cannot be read), then runs the event loop until "Exit" or the close box;
+  // closes every port and returns the exit code, 0.
+  int Run();
 
   Application& application() { return *application_; }
 
@@ -47,9 +56,14 @@ class WindowApplication : private SessionActions {
   void CloseRequest() override;
   void PortListOpening() override;
   void Shutdown() override;
+  // The plot of the last capture, or why there is none.
+  void PlotAsked() override;
+  void ShowPlot(const PlotFileRead& read);
 
   WindowSession session_;
   std::unique_ptr<Application> application_;
+  PlotViewer* plotViewer_;
+  std::string plotFile_;
 };
 
 }  // namespace qv

@@ -101,11 +101,15 @@ void WindowSession::Quit() {
 }
 
 void WindowSession::ControlChosen(int control) {
-  Raise({false, control});
+  Raise({Event::Kind::Control, control});
 }
 
 void WindowSession::CloseAsked() {
-  Raise({true, 0});
+  Raise({Event::Kind::CloseBox, 0});
+}
+
+void WindowSession::PlotAsked() {
+  Raise({Event::Kind::Plot, 0});
 }
 
 bool WindowSession::StopKeyPressed() {
@@ -120,14 +124,16 @@ void WindowSession::PortListOpening() {
 }
 
 bool WindowSession::IsRunning(Event event) const {
-  return dispatching_ && event.closeBox == running_.closeBox &&
-         (event.closeBox || event.control == running_.control);
+  return dispatching_ && event.kind == running_.kind &&
+         (event.kind != Event::Kind::Control || event.control == running_.control);
 }
 
 void WindowSession::Raise(Event event) {
   if (dispatching_ && stoppable_) {
     const bool again = IsRunning(event);
-    if (again || event.closeBox || event.control == ctl::kExitButton) stopAsked_ = true;
+    const bool closing = event.kind == Event::Kind::CloseBox ||
+                         (event.kind == Event::Kind::Control && event.control == ctl::kExitButton);
+    if (again || closing) stopAsked_ = true;
     if (again) return;
   }
   pending_.push_back(event);
@@ -146,11 +152,17 @@ void WindowSession::Raise(Event event) {
 
 void WindowSession::Handle(Event event) {
   if (quitting_ || actions_ == nullptr) return;
-  if (event.closeBox) {
-    actions_->CloseRequest();
-    Quit();
-  } else if (!actions_->Control(event.control)) {
-    Quit();
+  switch (event.kind) {
+    case Event::Kind::CloseBox:
+      actions_->CloseRequest();
+      Quit();
+      break;
+    case Event::Kind::Plot:
+      actions_->PlotAsked();
+      break;
+    case Event::Kind::Control:
+      if (!actions_->Control(event.control)) Quit();
+      break;
   }
 }
 

@@ -23,6 +23,9 @@ class SessionActions {
   virtual void PortListOpening() = 0;
   // Lets go of what the program holds (its ports). Safe more than once.
   virtual void Shutdown() = 0;
+  // The plot of the last capture was asked for (a session without a plot
+  // window ignores it).
+  virtual void PlotAsked() {}
 };
 
 // Milliseconds, any origin.
@@ -38,7 +41,8 @@ std::int64_t SteadyMilliseconds();
 // - While an action that asks for stop requests (Display::StopRequested) runs,
 //   the same control again, "Exit", the close box and Escape ask it to stop;
 //   "Exit" and the close box are then handled like any event that waited, the
-//   same control again is not.
+//   same control again is not. A plot asked for meanwhile waits too, and
+//   never stops the action.
 // - After "Exit" or the close box the program ends: the events still waiting
 //   are dropped.
 // - While busy (Display::SetBusy) the window shows it; texts set meanwhile
@@ -80,14 +84,16 @@ class WindowSession : private WindowEvents {
  private:
   class PacedDisplay;
   struct Event {
-    bool closeBox;
-    int control;  // when not the close box
+    enum class Kind { Control, CloseBox, Plot };
+    Kind kind;
+    int control;  // of a Control event
   };
 
   void ControlChosen(int control) override;
   void CloseAsked() override;
   bool StopKeyPressed() override;
   void PortListOpening() override;
+  void PlotAsked() override;
 
   void Raise(Event event);
   bool IsRunning(Event event) const;

@@ -1,6 +1,7 @@
 #include "sim/engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -17,6 +18,36 @@ constexpr int kDriftReach = 3;
 
 void AppendText(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
+}
+
+// One section "Correct k of n" of `rows` rows "t Ud Id" with waves of
+// `period` rows; at `spikeRow` (if inside) Ud jumps to kSpikeUd for one row.
+void AppendSection(Bytes& out, int section, int n, std::size_t rows, double period,
+                   std::size_t spikeRow) {
+  constexpr double kPi = 3.14159265358979323846;
+  AppendText(out, "Correct " + std::to_string(section) + " of " + std::to_string(n) + "\n");
+  char line[64];
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double phase = 2.0 * kPi * static_cast<double>(i) / period + section;
+    const long ud = i == spikeRow ? kSpikeUd : std::lround(870 + 35 * std::sin(phase));
+    const long id = std::lround(990 + 120 * std::sin(phase - 0.6));
+    char* at = std::to_chars(line, line + sizeof line, i).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, line + sizeof line, ud).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, line + sizeof line, id).ptr;
+    *at++ = '\n';
+    out.insert(out.end(), line, at);
+  }
+  AppendText(out, "End_Oscillog\n");
+}
+
+// The lines before the first section; "Channels" names the columns there, so
+// that no section file holds it.
+void AppendHeader(Bytes& out, int n, const std::string& samples) {
+  AppendText(out, "qv oscillogram " + std::to_string(n) + "\n");
+  AppendText(out, "Channels: t Ud Id\n");
+  AppendText(out, "Samples: " + samples + ", 1 ms apart\n");
 }
 
 }  // namespace
@@ -43,11 +74,7 @@ Bytes DefaultOscillogram(int n) {
   constexpr double kPi = 3.14159265358979323846;
   Bytes out;
   char line[96];
-  std::snprintf(line, sizeof line, "qv oscillogram %d\n", n);
-  AppendText(out, line);
-  AppendText(out, "Channels: t Ud Id\n");
-  std::snprintf(line, sizeof line, "Samples: %d per section, 1 ms apart\n", kSamples);
-  AppendText(out, line);
+  AppendHeader(out, n, std::to_string(kSamples) + " per section");
   for (int section = 1; section <= n; ++section) {
     std::snprintf(line, sizeof line, "Correct %d of %d\n", section, n);
     AppendText(out, line);
@@ -60,6 +87,18 @@ Bytes DefaultOscillogram(int n) {
     }
     AppendText(out, "End_Oscillog\n");
   }
+  return out;
+}
+
+Bytes LongOscillogram(int n, std::size_t rows) {
+  constexpr int kShortRows = 24;
+  constexpr double kPeriod = 1000;  // rows: a wave the plot shows at any zoom
+  Bytes out;
+  out.reserve(rows * 16 + 4096);
+  AppendHeader(out, n, std::to_string(rows) + " in the first section");
+  AppendSection(out, 1, n, rows, kPeriod, rows / 2);
+  for (int section = 2; section <= n; ++section)
+    AppendSection(out, section, n, kShortRows, kShortRows, kShortRows);  // no spike
   return out;
 }
 

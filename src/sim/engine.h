@@ -19,6 +19,7 @@
 // feeds it on its own thread while a test sets blocks and faults on another.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,12 @@ inline constexpr char kDefaultFlashText[] = "Flash saved OK";
 // Plausible default text of oscillogram n (1..6): a few header lines, then n
 // sections "Correct ..." / data lines / "End_Oscillog", each line ended by LF.
 Bytes DefaultOscillogram(int n);
+
+// A long oscillogram n (1..6), for the plot: as DefaultOscillogram, but its
+// first section holds `rows` rows "t Ud Id" (t the row's number, Ud and Id
+// slow waves), and row `rows / 2` a one-sample spike of Ud to kSpikeUd.
+inline constexpr long kSpikeUd = 4000;
+Bytes LongOscillogram(int n, std::size_t rows);
 
 // The blocks a fresh engine holds.
 Blocks DefaultBlocks();

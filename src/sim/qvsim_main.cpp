@@ -4,7 +4,7 @@
 // SIGUSR1 unplugs the device: the line hangs up, and with --come-back it
 // returns on a new pseudo-terminal, the --link following it.
 //
-//   qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]
+//   qvsim [--link PATH] [--osc-file N FILE]... [--osc-rows N R]... [--line-time] [--usb-adapter]
 //         [--hang-up-after K] [--come-back MS] [--quiet] | --help | --version
 
 #include <signal.h>
@@ -25,10 +25,12 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--line-time] [--usb-adapter]\n"
-    "             [--hang-up-after K] [--come-back MS] [--quiet]\n"
+    "usage: qvsim [--link PATH] [--osc-file N FILE]... [--osc-rows N R]... [--line-time]\n"
+    "             [--usb-adapter] [--hang-up-after K] [--come-back MS] [--quiet]\n"
     "  --link PATH        also make PATH a symbolic link to the port (removed on exit)\n"
     "  --osc-file N FILE  answer oscillogram N (1..6) with the bytes of FILE\n"
+    "  --osc-rows N R     answer oscillogram N with a first section of R rows (up to\n"
+    "                     10000000) holding one single-sample spike of Ud\n"
     "  --line-time        send at the pace of a 19200-baud line\n"
     "  --usb-adapter      deliver as a USB-serial adapter does: in chunks every\n"
     "                     16 ms, each 1-2 ms late\n"
@@ -39,9 +41,13 @@ constexpr char kUsage[] =
     "  -h, --help         print this and exit\n"
     "  --version          print the version and exit\n";
 
+// About 160 MB of text: far beyond any real capture.
+constexpr int kMostOscRows = 10000000;
+
 struct Arguments {
   std::string link;
   std::vector<std::pair<int, std::string>> oscFiles;
+  std::vector<std::pair<int, int>> oscRows;
   bool lineTime = false;
   bool usbAdapter = false;
   bool quiet = false;
@@ -68,6 +74,13 @@ bool Parse(int argc, char** argv, Arguments& args) {
       int n = 0;
       if (!ParseCount(argv[i + 1], 1, n) || n > qv::kOscillograms) return false;
       args.oscFiles.emplace_back(n, argv[i + 2]);
+      i += 2;
+    } else if (a == "--osc-rows" && i + 2 < argc) {
+      int n = 0;
+      int rows = 0;
+      if (!ParseCount(argv[i + 1], 1, n) || n > qv::kOscillograms) return false;
+      if (!ParseCount(argv[i + 2], 1, rows) || rows > kMostOscRows) return false;
+      args.oscRows.emplace_back(n, rows);
       i += 2;
     } else if (a == "--hang-up-after" && i + 1 < argc) {
       if (!ParseCount(argv[++i], 1, args.hangUpAfter)) return false;
@@ -159,6 +172,8 @@ bool LoadOscillograms(const Arguments& args, qv::sim::PtyDevice& device) {
     }
     device.engine().SetOscillogram(n, std::move(bytes));
   }
+  for (const auto& [n, rows] : args.oscRows)
+    device.engine().SetOscillogram(n, qv::sim::LongOscillogram(n, static_cast<std::size_t>(rows)));
   return true;
 }
 

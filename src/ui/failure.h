@@ -18,6 +18,9 @@ enum class FailureKind {
   WriteFileFailed,   // a capture file cannot be written; detail: its path
   JournalFailed,     // the service journal cannot be written; detail: why
   GuideOpenFailed,   // the user guide cannot be opened; detail: its address as shown
+  PlotFileReadFailed,  // a file to plot cannot be read; detail: its path
+  PlotFileTooLarge,    // a file to plot is beyond kPlotFileLimit; detail: its path
+  NoCaptureToPlot,     // the plot of the last capture was asked before any capture
 };
 
 struct Failure {

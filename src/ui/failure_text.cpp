@@ -29,6 +29,13 @@ WindowText WindowMessage(const Failure& failure) {
       return {text::kErrorTitle, text::kJournalFailed, MessageIcon::Error};
     case FailureKind::GuideOpenFailed:
       return {"", text::kGuideOpenFailed + detail, MessageIcon::Error};
+    case FailureKind::PlotFileReadFailed:
+      return {"", text::kPlotFileReadFailed + detail, MessageIcon::Error};
+    case FailureKind::PlotFileTooLarge:
+      return {"", text::kPlotFileTooLarge + detail, MessageIcon::Error};
+    // Nothing failed: the user is told why no plot opens.
+    case FailureKind::NoCaptureToPlot:
+      return {"", text::kNoCaptureToPlot, MessageIcon::None};
   }
   return {"", "", MessageIcon::Error};
 }

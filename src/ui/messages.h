@@ -18,6 +18,11 @@ inline constexpr char kWriteFileFailed[] = "Не удалось записать
 // The service journal cannot be written; shown once, the work goes on.
 inline constexpr char kJournalFailed[] =
     "Не удалось записать журнал обслуживания. Запись в устройство продолжается без журнала.";
+// The plot: a file that cannot be read or is too large (+ full path), and the
+// plot asked for before this session captured anything.
+inline constexpr char kPlotFileReadFailed[] = "Не удалось прочитать файл : ";
+inline constexpr char kPlotFileTooLarge[] = "Файл больше 64 МиБ, график не строится : ";
+inline constexpr char kNoCaptureToPlot[] = "Осциллограмма ещё не снята.";
 
 inline constexpr char kOpenDialogTitle[] = "Открыть файл";
 inline constexpr char kSaveDialogTitle[] = "Сохранение файла";

@@ -415,6 +415,60 @@ TEST_F(ApplicationTest, SaveDiskAddsTheExtensionAndCancelDoesNothing) {
 }
 
 // A technician's session, through the action table, with the device answering.
+// Each capture replaces qv_N.txt; the plot of the last one has the one before
+// of the same number behind it, kept from before its file was replaced.
+TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
+  EXPECT_EQ(app->LastCapturePlot().failure->kind, FailureKind::NoCaptureToPlot);
+  sim::Engine& device = ports.Add("COM3");
+  app->DiscoverPorts({"COM3"});
+  ChoosePort("COM3");
+  const auto capture = [&](int n, const std::string& marker) {
+    sim::Bytes text = sim::DefaultOscillogram(n);
+    text.insert(text.begin(), marker.begin(), marker.end());
+    device.SetOscillogram(n, text);
+    Click(ctl::kOscillogramButton1 + n - 1);
+    return std::string(text.begin(), text.end());
+  };
+  const std::string qv2 = (folder / "qv_2.txt").string();
+
+  const std::string first = capture(2, "first\n");
+  PlotFileRead read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->path, qv2);
+  EXPECT_EQ(read.request->text, first);
+  EXPECT_EQ(read.request->overlayPath, "");
+
+  const std::string second = capture(2, "second\n");
+  read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->text, second);
+  EXPECT_EQ(read.request->overlayText, first);
+  EXPECT_EQ(read.request->overlayPath, qv2);
+
+  // Another number is the last capture now, with nothing of its own behind.
+  capture(3, "third\n");
+  read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->path, (folder / "qv_3.txt").string());
+  EXPECT_EQ(read.request->overlayText, "");
+  EXPECT_TRUE(display.messages.empty());
+}
+
+TEST_F(ApplicationTest, ACaptureOfAnotherNumberReplacingTheFileDropsItsPrevious) {
+  sim::Engine& device = ports.Add("COM3");
+  app->DiscoverPorts({"COM3"});
+  ChoosePort("COM3");
+  // Oscillogram 1 without sections keeps its whole capture in qv_1.txt.
+  device.SetOscillogram(1, sim::Bytes{'a', '\n', 'E', 'n', 'd', '\n'});
+  Click(ctl::kOscillogramButton1);
+  Click(ctl::kOscillogramButton1 + 1);  // its first section replaces qv_1.txt
+  Click(ctl::kOscillogramButton1);
+  const PlotFileRead read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->text, "a\nEnd\n");
+  EXPECT_EQ(read.request->overlayPath, "");  // not oscillogram 2's section
+}
+
 TEST_F(ApplicationTest, TechniciansSession) {
   sim::Engine& device = ports.Add("COM3");
   device.SetRecord({0, 253, 100, 50, 126});

@@ -67,6 +67,9 @@ ScriptedWindow::Input Click(int control) {
 ScriptedWindow::Input CloseBox() {
   return [](WindowEvents& events) { events.CloseAsked(); };
 }
+ScriptedWindow::Input PlotKey() {
+  return [](WindowEvents& events) { events.PlotAsked(); };
+}
 
 // Logs every action; "Exit" ends the program. The capture polls for a stop
 // request a few times (the clock stands still, so only the first poll looks
@@ -83,6 +86,7 @@ class LoggedActions : public SessionActions {
   void CloseRequest() override { log.push_back("close"); }
   void PortListOpening() override { log.push_back("list"); }
   void Shutdown() override { ++shutdowns; }
+  void PlotAsked() override { log.push_back("plot"); }
 
   std::vector<std::string> log;
   std::function<void()> whileReading;
@@ -235,6 +239,17 @@ TEST_F(WindowSessionTest, EventsArrivingWhileBusyWaitForTheAction) {
   window.events().ControlChosen(kRead);
   EXPECT_EQ(actions.log, (Log{std::to_string(kRead), "read done", "close"}));
   EXPECT_TRUE(session.quitting());
+}
+
+// The plot key during a capture neither stops it nor cuts in: the plot of the
+// capture opens once it is complete.
+TEST_F(WindowSessionTest, PlotAskedDuringACaptureWaitsForItsEnd) {
+  window.input = {PlotKey()};
+  window.events().ControlChosen(kCapture);
+  EXPECT_EQ(actions.log, (Log{std::to_string(kCapture), "ran out", "plot"}));
+  window.events().PlotAsked();
+  EXPECT_EQ(actions.log.back(), "plot");
+  EXPECT_FALSE(session.quitting());
 }
 
 TEST_F(WindowSessionTest, RunEndsWithExitOrTheCloseBox) {

@@ -40,6 +40,9 @@ TEST(FailureText, EachKindHasItsBox) {
       {K::JournalFailed, "disk full", text::kErrorTitle, text::kJournalFailed, MessageIcon::Error},
       {K::GuideOpenFailed, "C:\\qv\\guide.html", "",
        "Не удалось открыть руководство : C:\\qv\\guide.html", MessageIcon::Error},
+      {K::PlotFileReadFailed, path, "", text::kPlotFileReadFailed + path, MessageIcon::Error},
+      {K::PlotFileTooLarge, path, "", text::kPlotFileTooLarge + path, MessageIcon::Error},
+      {K::NoCaptureToPlot, "", "", "Осциллограмма ещё не снята.", MessageIcon::None},
   };
   for (const Case& c : cases) {
     const Failure failure{c.kind, c.detail};

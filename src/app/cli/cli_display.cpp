@@ -58,6 +58,12 @@ std::pair<std::string, Status> EnglishLine(const Failure& failure) {
           kDone};
     case FailureKind::GuideOpenFailed:
       return {"cannot open the user guide " + detail, kWrongUse};
+    case FailureKind::PlotFileReadFailed:
+      return {detail + ": cannot read the file", kWrongUse};
+    case FailureKind::PlotFileTooLarge:
+      return {detail + ": larger than 64 MiB, too large to plot", kWrongUse};
+    case FailureKind::NoCaptureToPlot:
+      return {"no oscillogram was captured yet", kWrongUse};
   }
   return {"the device link reported a failure", kNoDevice};
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "app/program_arguments.h"
 #include "qv_version.h"
 
 namespace qv {
@@ -10,27 +12,37 @@ namespace qv {
 namespace {
 
 std::string Usage(const std::string& program, const std::string& purpose) {
-  return "usage: " + program + " [--help | --version]\n" + purpose +
+  return "usage: " + program + " [--plot FILE | --help | --version]\n" + purpose +
+         "\n--plot FILE opens the plot of a capture or section file (qv_1.txt, ...) at start."
          "\nThe window speaks Russian in its messages; the user guide (Help) explains each.\n";
 }
 
 }  // namespace
 
-std::optional<int> AnswerCommandLine(int argc, char** argv, const std::string& program,
-                                     const std::string& purpose) {
-  if (argc <= 1) return std::nullopt;
-  const std::string first = argv[1];
-  if (argc == 2 && (first == "--help" || first == "-h")) {
-    std::fputs(Usage(program, purpose).c_str(), stdout);
-    return 0;
+StartUp AnswerCommandLine(int argc, char** argv, const std::string& program,
+                          const std::string& purpose) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ProgramArguments read = ReadProgramArguments(args);
+  StartUp startUp;
+  switch (read.action) {
+    case ProgramArguments::Action::Run:
+      startUp.plotFile = read.plotFile;
+      break;
+    case ProgramArguments::Action::Help:
+      std::fputs(Usage(program, purpose).c_str(), stdout);
+      startUp.exitCode = 0;
+      break;
+    case ProgramArguments::Action::Version:
+      std::printf("%s %s\n", program.c_str(), QV_VERSION);
+      startUp.exitCode = 0;
+      break;
+    case ProgramArguments::Action::WrongUse:
+      std::fprintf(stderr, "%s: %s\n%s", program.c_str(), read.problem.c_str(),
+                   Usage(program, purpose).c_str());
+      startUp.exitCode = 2;
+      break;
   }
-  if (argc == 2 && first == "--version") {
-    std::printf("%s %s\n", program.c_str(), QV_VERSION);
-    return 0;
-  }
-  std::fprintf(stderr, "%s: unknown argument '%s'\n%s", program.c_str(), first.c_str(),
-               Usage(program, purpose).c_str());
-  return 2;
+  return startUp;
 }
 
 std::filesystem::path ProgramFolder(const char* argv0) {

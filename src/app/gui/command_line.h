@@ -6,13 +6,18 @@
 
 namespace qv {
 
-// The window programs read no settings from their command line; they answer
-// only "--help" and "--version" (printed on standard output, exit 0). Any
-// other argument is refused with the usage on standard error (exit 2), so a
-// mistyped option never silently opens the window. Returns the exit code when
-// the program is to end without its window, nothing when it is to run.
-std::optional<int> AnswerCommandLine(int argc, char** argv, const std::string& program,
-                                     const std::string& purpose);
+// What the command line asks of a window program.
+struct StartUp {
+  // Set when the program is to end without its window: 0 after "--help" or
+  // "--version" (printed on standard output), 2 after anything else it does
+  // not take (refused with the usage on standard error).
+  std::optional<int> exitCode;
+  std::string plotFile;  // "--plot FILE": opened in the plot window at start
+};
+
+// Reads the command line (see ReadProgramArguments).
+StartUp AnswerCommandLine(int argc, char** argv, const std::string& program,
+                          const std::string& purpose);
 
 // The folder of the running program (from /proc/self/exe where there is one,
 // else from argv[0]).

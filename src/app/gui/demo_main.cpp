@@ -8,10 +8,10 @@
 #include "sim/pty_device.h"
 
 int main(int argc, char** argv) {
-  if (auto code = qv::AnswerCommandLine(
-          argc, argv, "du-vozizir-demo",
-          "du-vozizir with a simulated qv device listed first in the port list, for training."))
-    return *code;
+  const qv::StartUp startUp = qv::AnswerCommandLine(
+      argc, argv, "du-vozizir-demo",
+      "du-vozizir with a simulated qv device listed first in the port list, for training.");
+  if (startUp.exitCode) return *startUp.exitCode;
   qv::sim::PtyOptions options;
   options.lineTime = true;  // answers arrive at the pace of the real line
   qv::sim::PtyDevice device(options);
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   std::printf("du-vozizir-demo: simulated device on %s\n", device.PortPath().c_str());
   std::fflush(stdout);
   const auto guide = qv::FindUserGuide(qv::ProgramFolder(argv[0]));
-  int code = qv::RunProgram({device.PortPath()}, qv::FileUrl(guide));
+  int code = qv::RunProgram({device.PortPath()}, qv::FileUrl(guide), startUp.plotFile);
   device.Stop();
   return code;
 }

@@ -3,10 +3,10 @@
 #include "app/user_guide.h"
 
 int main(int argc, char** argv) {
-  if (auto code = qv::AnswerCommandLine(
-          argc, argv, "du-vozizir",
-          "The service tool for qv devices: parameter blocks, measurements, oscillograms."))
-    return *code;
+  const qv::StartUp startUp = qv::AnswerCommandLine(
+      argc, argv, "du-vozizir",
+      "The service tool for qv devices: parameter blocks, measurements, oscillograms.");
+  if (startUp.exitCode) return *startUp.exitCode;
   const auto guide = qv::FindUserGuide(qv::ProgramFolder(argv[0]));
-  return qv::RunProgram({}, qv::FileUrl(guide));
+  return qv::RunProgram({}, qv::FileUrl(guide), startUp.plotFile);
 }

@@ -18,13 +18,17 @@ struct Program::Parts {
 };
 
 Program::Program(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                 const std::string& userGuide, Sleeper* sleeper)
+                 const std::string& userGuide, Sleeper* sleeper, const std::string& plotFile)
     : parts_(std::make_unique<Parts>()) {
   window_ = BuildMainWindow(parts_->fonts);
   Sleeper& pauses = sleeper != nullptr ? *sleeper : parts_->sleeper;
-  session_ =
-      std::make_unique<WindowApplication>(window_->display(), *window_, pauses, parts_->journal,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
+  WindowSessionSetup setup{.portsFirst = portsFirst,
+                           .captureFolder = captureFolder,
+                           .userGuide = userGuide,
+                           .plotViewer = nullptr,
+                           .plotFile = plotFile};
+  session_ = std::make_unique<WindowApplication>(window_->display(), *window_, pauses,
+                                                 parts_->journal, setup);
   termination_ = std::make_unique<TerminationSignals>([this] { window_->close(); });
 }
 
@@ -38,13 +42,14 @@ Application& Program::application() {
   return session_->application();
 }
 
-int RunProgram(const std::vector<std::string>& portsFirst, const std::string& userGuide) {
+int RunProgram(const std::vector<std::string>& portsFirst, const std::string& userGuide,
+               const std::string& plotFile) {
   // The program takes no command line: Qt is given only a program name.
   static char name[] = "du-vozizir";
   static char* argv[] = {name, nullptr};
   int argc = 1;
   QApplication qapp(argc, argv);
-  Program program(portsFirst, "", userGuide);
+  Program program(portsFirst, "", userGuide, nullptr, plotFile);
   return program.Run();
 }
 

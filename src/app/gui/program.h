@@ -45,7 +45,8 @@ class Program {
 };
 
 // The whole program: a QApplication that is given no command line, then
-// Program. `portsFirst` and `userGuide` as above.
-int RunProgram(const std::vector<std::string>& portsFirst = {}, const std::string& userGuide = "");
+// Program. `portsFirst`, `userGuide` and `plotFile` as above.
+int RunProgram(const std::vector<std::string>& portsFirst = {}, const std::string& userGuide = "",
+               const std::string& plotFile = "");
 
 }  // namespace qv

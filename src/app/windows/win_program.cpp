@@ -16,13 +16,17 @@
 namespace qv {
 
 WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::string& captureFolder,
-                       const std::string& userGuide)
+                       const std::string& userGuide, const std::string& plotFile)
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
-  session_ =
-      std::make_unique<WindowApplication>(window_->display(), *window_, sleeper_, journal_,
-                                          WindowSessionSetup{portsFirst, captureFolder, userGuide});
+  WindowSessionSetup setup{.portsFirst = portsFirst,
+                           .captureFolder = captureFolder,
+                           .userGuide = userGuide,
+                           .plotViewer = nullptr,
+                           .plotFile = plotFile};
+  session_ = std::make_unique<WindowApplication>(window_->display(), *window_, sleeper_, journal_,
+                                                 setup);
 }
 
 WinProgram::~WinProgram() = default;
@@ -35,7 +39,7 @@ Application* WinProgram::application() {
   return session_ ? &session_->application() : nullptr;
 }
 
-int RunWindowsProgram() {
+int RunWindowsProgram(const std::string& plotFile) {
   // The shell's "open" wants COM on the thread that asks for it.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
@@ -43,7 +47,7 @@ int RunWindowsProgram() {
   {
     // The guide as a plain path, not a file:// URL: the shell opens it in the
     // browser whatever letters the user's folder has.
-    WinProgram program({}, "", WriteUserGuide());
+    WinProgram program({}, "", WriteUserGuide(), plotFile);
     program.Run();
   }
   if (SUCCEEDED(com)) CoUninitialize();

@@ -20,9 +20,11 @@ class WinProgram {
   // Starts up: the state, the window with its fonts (shown at once), the port
   // discovery (`portsFirst` before COM1 .. COM55, if they open), the first
   // entry selected without opening it. Oscillograms go to `captureFolder`
-  // ("" = the usual folder); "Help" opens `userGuide`.
+  // ("" = the usual folder); "Help" opens `userGuide`; `plotFile` ("" =
+  // none) is plotted when Run starts.
   explicit WinProgram(const std::vector<std::string>& portsFirst = {},
-                      const std::string& captureFolder = "", const std::string& userGuide = "");
+                      const std::string& captureFolder = "", const std::string& userGuide = "",
+                      const std::string& plotFile = "");
   ~WinProgram();
   WinProgram(const WinProgram&) = delete;
   WinProgram& operator=(const WinProgram&) = delete;
@@ -43,7 +45,8 @@ class WinProgram {
 };
 
 // The whole program as du-vozizir.exe runs it: the process's facilities, the
-// user guide written out for "Help", WinProgram. Returns the exit code, 0.
-int RunWindowsProgram();
+// user guide written out for "Help", WinProgram with `plotFile` ("" = none).
+// Returns the exit code, 0.
+int RunWindowsProgram(const std::string& plotFile = "");
 
 }  // namespace qv
