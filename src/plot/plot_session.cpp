@@ -1,14 +1,27 @@
 #include "plot/plot_session.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "plot/axis_ticks.h"
+#include "plot/plot_session_state.h"
+#include "plot/decimation.h"
+#include "plot/measurements.h"
+#include "plot/palette.h"
+#include "plot/plot_frame.h"
+#include "plot/plot_texts.h"
 #include "plot/svg_writer.h"
 
 namespace qv::plot {
+namespace {
 
-struct PlotSession::State {
-  std::string text, path, overlayText, overlayPath;
-  bool overlayShown = true;
-  CommaReading reading = CommaReading::Automatic;
-};
+constexpr double kKeyPanShare = 0.1;  // of the visible span per arrow key
+constexpr double kKeyZoom = 0.5;
+
+}  // namespace
 
 PlotSession::PlotSession() : state_(std::make_unique<State>()) {}
 PlotSession::~PlotSession() = default;
@@ -16,44 +29,116 @@ PlotSession::PlotSession(PlotSession&&) noexcept = default;
 PlotSession& PlotSession::operator=(PlotSession&&) noexcept = default;
 
 void PlotSession::Open(std::string text, std::string path) {
-  state_->text = std::move(text);
-  state_->path = std::move(path);
+  State& s = *state_;
+  s.text = std::move(text);
+  s.path = std::move(path);
+  s.capture = ParseCapture(s.text, s.reading);
+  s.page = 0;
+  s.shown.clear();
+  s.ResetView();
 }
+
 void PlotSession::SetOverlay(std::string text, std::string path) {
-  state_->overlayText = std::move(text);
-  state_->overlayPath = std::move(path);
+  State& s = *state_;
+  s.overlayText = std::move(text);
+  s.overlayPath = std::move(path);
+  s.overlay = s.overlayPath.empty() ? ParsedCapture{} : ParseCapture(s.overlayText, s.reading);
 }
+
 void PlotSession::SetOverlayShown(bool shown) { state_->overlayShown = shown; }
 bool PlotSession::HasOverlay() const { return !state_->overlayPath.empty(); }
 bool PlotSession::OverlayShown() const { return state_->overlayShown; }
-void PlotSession::SetCommaReading(CommaReading reading) { state_->reading = reading; }
+
+void PlotSession::SetCommaReading(CommaReading reading) {
+  State& s = *state_;
+  if (reading == s.reading) return;
+  s.reading = reading;
+  s.capture = ParseCapture(s.text, reading);
+  if (!s.overlayPath.empty()) s.overlay = ParseCapture(s.overlayText, reading);
+  s.page = std::min(s.page, s.capture.pages.size() - 1);
+  s.ResetView();
+}
+
 CommaReading PlotSession::Reading() const { return state_->reading; }
-std::size_t PlotSession::PageCount() const { return 1; }
-std::size_t PlotSession::Page() const { return 0; }
-void PlotSession::ShowPage(std::size_t) {}
-std::vector<std::string> PlotSession::PageNames() const { return {"1"}; }
-std::vector<ChannelEntry> PlotSession::Channels() const { return {}; }
-void PlotSession::SetChannelShown(std::size_t, bool) {}
+std::size_t PlotSession::PageCount() const { return state_->capture.pages.size(); }
+std::size_t PlotSession::Page() const { return state_->page; }
+
+void PlotSession::ShowPage(std::size_t page) {
+  State& s = *state_;
+  if (page >= s.capture.pages.size() || page == s.page) return;
+  s.page = page;
+  s.ResetView();
+}
+
+std::vector<ChannelEntry> PlotSession::Channels() const {
+  std::vector<ChannelEntry> entries;
+  const ParsedPage& page = state_->Shown();
+  for (std::size_t c = 0; c < page.channels.size(); ++c) {
+    entries.push_back({page.names[c], ChannelColor(c), state_->shown[c]});
+  }
+  return entries;
+}
+
+void PlotSession::SetChannelShown(std::size_t channel, bool shown) {
+  if (channel < state_->shown.size()) state_->shown[channel] = shown;
+}
+
 DrawList PlotSession::Frame(double width, double height) const {
-  DrawList list;
-  list.width = width;
-  list.height = height;
-  list.plotArea = Rect{0, 0, width, height};
+  const State& s = *state_;
+  FrameContent content;
+  content.page = &s.Shown();
+  content.overlay = s.OverlayPage();
+  content.shown = s.ShownChannels();
+  content.x0 = s.x0;
+  content.x1 = s.x1;
+  for (const auto& cursor : s.cursors) if (cursor) content.cursorRows.push_back(*cursor);
+  if (!s.capture.hasNumbers) content.message = text::kNoNumbers;
+  else if (s.Shown().rows == 0) content.message = text::kPageHasNoNumbers;
+  DrawList list = BuildFrame(content, width, height);
+  // Input comes in this frame's pixels.
+  state_->lastArea = list.plotArea;
   return list;
 }
-void PlotSession::ZoomAt(double, double) {}
-void PlotSession::PanBy(double) {}
-void PlotSession::FitAll() {}
-void PlotSession::Key(PlotKey) {}
-void PlotSession::SetCursor(int, double) {}
-std::string PlotSession::FilesText() const { return state_->path; }
-std::string PlotSession::CursorText() const { return ""; }
-std::string PlotSession::MeasurementsText() const { return ""; }
-std::string PlotSession::StatusText() const { return ""; }
-bool PlotSession::HasNumbers() const { return false; }
-std::string PlotSession::Csv() const { return ""; }
-std::string PlotSession::Svg(double width, double height) const {
-  return WriteSvg(Frame(width, height));
+
+void PlotSession::ZoomAt(double x, double factor) {
+  State& s = *state_;
+  if (!(factor > 0)) return;
+  const double at = s.XAtPixel(x);
+  s.x0 = at - (at - s.x0) * factor;
+  s.x1 = at + (s.x1 - at) * factor;
+  s.ClampSpan();
+}
+
+void PlotSession::PanBy(double dx) {
+  State& s = *state_;
+  const double shift = -dx / s.lastArea.width * (s.x1 - s.x0);
+  s.x0 += shift;
+  s.x1 += shift;
+  s.ClampSpan();
+}
+
+void PlotSession::FitAll() { std::tie(state_->x0, state_->x1) = state_->FullSpan(); }
+
+void PlotSession::Key(PlotKey key) {
+  State& s = *state_;
+  const Rect& area = s.lastArea;
+  switch (key) {
+    case PlotKey::PanLeft: PanBy(area.width * kKeyPanShare); break;
+    case PlotKey::PanRight: PanBy(-area.width * kKeyPanShare); break;
+    case PlotKey::ZoomIn: ZoomAt(area.x + area.width / 2, kKeyZoom); break;
+    case PlotKey::ZoomOut: ZoomAt(area.x + area.width / 2, 1 / kKeyZoom); break;
+    case PlotKey::FitAll: FitAll(); break;
+    case PlotKey::PreviousPage: if (s.page > 0) ShowPage(s.page - 1); break;
+    case PlotKey::NextPage: ShowPage(s.page + 1); break;
+    case PlotKey::CursorLeft:
+    case PlotKey::CursorRight: s.MoveCursor(key == PlotKey::CursorRight ? 1 : -1); break;
+  }
+}
+
+void PlotSession::SetCursor(int which, double x) {
+  State& s = *state_;
+  if (which < 0 || which > 1 || s.Shown().rows == 0) return;
+  s.cursors[static_cast<std::size_t>(which)] = s.NearestRow(s.XAtPixel(x));
 }
 
 }  // namespace qv::plot
