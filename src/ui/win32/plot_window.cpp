@@ -18,27 +18,69 @@ namespace {
 constexpr wchar_t kPlotWindowClass[] = L"du-vozizir plot window";
 constexpr wchar_t kPlotCanvasClass[] = L"du-vozizir plot canvas";
 
-// The 96-DPI layout: a row of commands, the files, the channel toggles, the
-// canvas, and below it the status, the cursors and the measurements.
+// The 96-DPI layout: the files; a row of file commands (exports at its
+// right end); a row of view commands with the channel toggles (the overlay
+// at its right end); the canvas; below it the status, the cursors and the
+// measurements.
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
 constexpr int kRowHeight = 24;
+constexpr int kLabelHeight = 16;
 constexpr int kFilesHeight = 34;
 constexpr int kStatusHeight = 18;
 constexpr int kTextsHeight = 104;
-constexpr int kToggleWidth = 110;
+constexpr int kToggleWidth = 100;
 constexpr int kComboListHeight = 240;
 
-// Width of each control of the command row, in the order they stand.
+// A control of a row: its width, and whether it stands at the row's right end.
 struct RowPlace {
   int id;
   int width;
+  bool right;
 };
-constexpr RowPlace kCommandRow[] = {
-    {kPlotOpenButton, 120},   {kPlotPageCombo, 220}, {kPlotOverlayCheck, 100},
-    {kPlotOverlayButton, 130}, {kPlotCommaCombo, 170}, {kPlotFitButton, 110},
-    {kPlotPngButton, 60},     {kPlotSvgButton, 60},  {kPlotCsvButton, 60},
+constexpr RowPlace kFileRow[] = {
+    {kPlotOpenButton, 120, false}, {kPlotPageLabel, 64, false},  {kPlotPageCombo, 220, false},
+    {kPlotCommaLabel, 60, false},  {kPlotCommaCombo, 160, false}, {kPlotCsvButton, 120, true},
+    {kPlotSvgButton, 120, true},   {kPlotPngButton, 120, true},
 };
+constexpr RowPlace kViewRow[] = {
+    {kPlotFitButton, 110, false},
+    {kPlotChannelsLabel, 56, false},
+    {kPlotOverlayButton, 160, true},
+    {kPlotOverlayCheck, 100, true},
+};
+
+bool IsCombo(int id) {
+  return id == kPlotPageCombo || id == kPlotCommaCombo;
+}
+
+bool IsLabel(int id) {
+  return id == kPlotPageLabel || id == kPlotCommaLabel || id == kPlotChannelsLabel;
+}
+
+// Places the controls of `row` of `window` at `y`, from the left margin or from the right
+// one; returns where the left-hand ones end.
+template <std::size_t N>
+int LayOutRow(HWND window, UINT dpi, const RowPlace (&row)[N], int y, int right) {
+  int left = Scale(kMargin, dpi);
+  for (const RowPlace& place : row) {
+    const int width = Scale(place.width, dpi);
+    const int height = Scale(IsCombo(place.id)   ? kComboListHeight
+                             : IsLabel(place.id) ? kLabelHeight
+                                                 : kRowHeight,
+                             dpi);
+    const int top = y + (IsLabel(place.id) ? Scale(kRowHeight - kLabelHeight, dpi) / 2 : 0);
+    if (place.right) {
+      right -= width;
+      MoveWindow(GetDlgItem(window, place.id), right, top, width, height, FALSE);
+      right -= Scale(kGap, dpi);
+    } else {
+      MoveWindow(GetDlgItem(window, place.id), left, top, width, height, FALSE);
+      left += width + Scale(kGap, dpi);
+    }
+  }
+  return left;
+}
 
 bool RegisterClass(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background) {
   WNDCLASSEXW wc{};
@@ -75,8 +117,10 @@ HWND Win32PlotWindow::Control(int id) const {
 
 void Win32PlotWindow::ShowPlot(const plot::PlotRequest& request) {
   if (!hwnd_ && !Open()) return;
+  path_ = request.path;
   session_.Open(request.text, request.path);
   session_.SetOverlay(request.overlayText, request.overlayPath);
+  SetTitle();
   RebuildChoices();
   Refresh();
   ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOWNORMAL);
@@ -121,49 +165,52 @@ void Win32PlotWindow::CreateControls() {
   const DWORD combo = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   // SS_NOPREFIX: a "&" in a path or a channel's name is shown as it is.
   const DWORD display = SS_LEFT | SS_NOPREFIX;
+  MakeAccessibleAs(AddControl(kPlotFilesText, WC_STATICW, display, ""), text::kPlotFilesName,
+                   true);
   AddControl(kPlotOpenButton, WC_BUTTONW, button, text::kPlotOpenFile);
+  AddControl(kPlotPageLabel, WC_STATICW, display, text::kPlotPage);
   MakeAccessibleAs(AddControl(kPlotPageCombo, WC_COMBOBOXW, combo, ""), text::kPlotPage, true);
-  AddControl(kPlotOverlayCheck, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, text::kPlotOverlay);
-  AddControl(kPlotOverlayButton, WC_BUTTONW, button, text::kPlotOpenOverlay);
+  AddControl(kPlotCommaLabel, WC_STATICW, display, text::kPlotCommaReading);
   HWND comma = AddControl(kPlotCommaCombo, WC_COMBOBOXW, combo, "");
   MakeAccessibleAs(comma, text::kPlotCommaReading, true);
   for (const char* entry :
        {text::kPlotCommaAutomatic, text::kPlotCommaDecimal, text::kPlotCommaSeparator}) {
     SendMessageW(comma, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(entry).c_str()));
   }
+  AddControl(kPlotPngButton, WC_BUTTONW, button, text::kPlotExportPng);
+  AddControl(kPlotSvgButton, WC_BUTTONW, button, text::kPlotExportSvg);
+  AddControl(kPlotCsvButton, WC_BUTTONW, button, text::kPlotExportCsv);
   AddControl(kPlotFitButton, WC_BUTTONW, button, text::kPlotFitAll);
-  AddControl(kPlotPngButton, WC_BUTTONW, button, text::kPlotSavePng);
-  AddControl(kPlotSvgButton, WC_BUTTONW, button, text::kPlotSaveSvg);
-  AddControl(kPlotCsvButton, WC_BUTTONW, button, text::kPlotSaveCsv);
-  MakeAccessibleAs(AddControl(kPlotFilesText, WC_STATICW, display, ""), text::kPlotFiles, true);
-  canvas_ = CreateWindowExW(WS_EX_CLIENTEDGE, kPlotCanvasClass, L"", WS_CHILD | WS_VISIBLE |
-                            WS_TABSTOP, 0, 0, 0, 0, hwnd_,
+  AddControl(kPlotChannelsLabel, WC_STATICW, display, text::kPlotChannels);
+  AddControl(kPlotOverlayCheck, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, text::kPlotOverlay);
+  AddControl(kPlotOverlayButton, WC_BUTTONW, button, text::kPlotOverlayFile);
+  canvas_ = CreateWindowExW(WS_EX_CLIENTEDGE, kPlotCanvasClass, L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPlotCanvas)),
                             GetModuleHandleW(nullptr), this);
-  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvas, true);
-  MakeAccessibleAs(AddControl(kPlotStatusText, WC_STATICW, display, ""), text::kPlotStatus, true);
-  MakeAccessibleAs(AddControl(kPlotCursorText, WC_STATICW, display, ""), text::kPlotCursors, true);
+  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvasName, true);
+  MakeAccessibleAs(AddControl(kPlotNoNumbersText, WC_STATICW, SS_CENTER | SS_NOPREFIX, ""),
+                   text::kPlotStatusName, true);
+  MakeAccessibleAs(AddControl(kPlotStatusText, WC_STATICW, display, ""), text::kPlotStatusName,
+                   true);
+  MakeAccessibleAs(AddControl(kPlotCursorText, WC_STATICW, display, ""), text::kPlotCursorName,
+                   true);
   MakeAccessibleAs(AddControl(kPlotMeasurementsText, WC_STATICW, display, ""),
-                   text::kPlotMeasurements, true);
+                   text::kPlotMeasurementsName, true);
 }
 
 void Win32PlotWindow::LayOut() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   const auto s = [this](int value) { return Scale(value, dpi_); };
-  const int width = client.right - s(2 * kMargin);
-  int x = s(kMargin);
+  const int width = std::max(1, static_cast<int>(client.right) - s(2 * kMargin));
+  const int right = s(kMargin) + width;
   int y = s(kMargin);
-  for (const RowPlace& place : kCommandRow) {
-    const bool combo = place.id == kPlotPageCombo || place.id == kPlotCommaCombo;
-    MoveWindow(Control(place.id), x, y, s(place.width), s(combo ? kComboListHeight : kRowHeight),
-               FALSE);
-    x += s(place.width + kGap);
-  }
-  y += s(kRowHeight + kGap);
   MoveWindow(Control(kPlotFilesText), s(kMargin), y, width, s(kFilesHeight), FALSE);
   y += s(kFilesHeight + kGap);
-  x = s(kMargin);
+  LayOutRow(hwnd_, dpi_, kFileRow, y, right);
+  y += s(kRowHeight + kGap);
+  int x = LayOutRow(hwnd_, dpi_, kViewRow, y, right);
   for (HWND toggle : channelToggles_) {
     MoveWindow(toggle, x, y, s(kToggleWidth), s(kRowHeight), FALSE);
     x += s(kToggleWidth + kGap);
@@ -171,7 +218,10 @@ void Win32PlotWindow::LayOut() {
   y += s(kRowHeight + kGap);
   const int textsTop = std::max(y + s(60), static_cast<int>(client.bottom) -
                                                s(kMargin + kTextsHeight + kStatusHeight + kGap));
-  MoveWindow(canvas_, s(kMargin), y, width, textsTop - y - s(kGap), FALSE);
+  const int canvasHeight = textsTop - y - s(kGap);
+  MoveWindow(canvas_, s(kMargin), y, width, canvasHeight, FALSE);
+  MoveWindow(Control(kPlotNoNumbersText), s(kMargin), y + canvasHeight / 2 - s(kRowHeight), width,
+             s(2 * kRowHeight), FALSE);
   MoveWindow(Control(kPlotStatusText), s(kMargin), textsTop, width, s(kStatusHeight), FALSE);
   const int textsY = textsTop + s(kStatusHeight + kGap);
   const int cursorWidth = width * 2 / 5;
@@ -202,8 +252,8 @@ void Win32PlotWindow::RebuildChoices() {
 void Win32PlotWindow::RebuildChannelToggles() {
   for (HWND toggle : channelToggles_) DestroyWindow(toggle);
   channelToggles_.clear();
-  // In the tab order the toggles follow the command row.
-  HWND after = Control(kPlotCsvButton);
+  // In the tab order the toggles follow the label of the channels.
+  HWND after = Control(kPlotChannelsLabel);
   int id = kPlotFirstChannel;
   for (const plot::ChannelEntry& channel : session_.Channels()) {
     HWND toggle = AddControl(id++, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, channel.name);
@@ -216,18 +266,31 @@ void Win32PlotWindow::RebuildChannelToggles() {
   LayOut();
 }
 
-// The texts the session gives for what is shown now, and the picture.
+// The texts the session gives for what is shown now, and the picture; with
+// no number to draw, the status in the picture's place instead.
 void Win32PlotWindow::Refresh() {
+  const std::string status = session_.StatusText();
+  const bool numbers = session_.HasNumbers();
   SetText(Control(kPlotFilesText), session_.FilesText());
-  SetText(Control(kPlotStatusText), session_.StatusText());
+  SetText(Control(kPlotNoNumbersText), numbers ? "" : status);
+  SetText(Control(kPlotStatusText), numbers ? status : "");
   SetText(Control(kPlotCursorText), session_.CursorText());
   SetText(Control(kPlotMeasurementsText), session_.MeasurementsText());
-  // The canvas says what it shows: the page, or why there is nothing.
+  ShowWindow(Control(kPlotNoNumbersText), numbers ? SW_HIDE : SW_SHOWNA);
+  ShowWindow(canvas_, numbers ? SW_SHOWNA : SW_HIDE);
+  // The canvas names the page it shows.
   const std::vector<std::string> pages = session_.PageNames();
-  const std::string status = session_.StatusText();
-  const bool empty = !session_.HasNumbers() || pages.empty() || session_.Page() >= pages.size();
-  SetText(canvas_, empty ? status : pages[session_.Page()]);
+  SetText(canvas_, session_.Page() < pages.size() ? pages[session_.Page()] : "");
   InvalidateRect(canvas_, nullptr, FALSE);
+}
+
+// "qv_1.txt — График": the file shown, then what the window is.
+void Win32PlotWindow::SetTitle() {
+  const std::size_t slash = path_.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  const std::string title =
+      name.empty() ? text::kPlotWindowTitle : name + " — " + text::kPlotWindowTitle;
+  SetWindowTextW(hwnd_, Utf8ToWide(title).c_str());
 }
 
 // A page changed from the keyboard of the canvas: the selector and the

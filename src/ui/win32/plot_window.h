@@ -20,17 +20,21 @@ namespace qv {
 // The plot window's controls, by their window ids. The channel toggles follow
 // from kFirstChannel on, one per channel of the page shown.
 enum PlotControl : int {
-  kPlotOpenButton = 1,
+  kPlotFilesText = 1,
+  kPlotOpenButton,
+  kPlotPageLabel,
   kPlotPageCombo,
-  kPlotOverlayCheck,
-  kPlotOverlayButton,
+  kPlotCommaLabel,
   kPlotCommaCombo,
-  kPlotFitButton,
   kPlotPngButton,
   kPlotSvgButton,
   kPlotCsvButton,
-  kPlotFilesText,
+  kPlotFitButton,
+  kPlotChannelsLabel,
+  kPlotOverlayCheck,
+  kPlotOverlayButton,
   kPlotCanvas,
+  kPlotNoNumbersText,  // in the canvas's place when there is nothing to draw
   kPlotStatusText,
   kPlotCursorText,
   kPlotMeasurementsText,
@@ -74,6 +78,7 @@ class Win32PlotWindow : public PlotViewer {
   void CreateControls();
   HWND AddControl(int id, const wchar_t* className, DWORD style, const std::string& caption);
   void LayOut();
+  void SetTitle();
   void RebuildChoices();
   void RebuildChannelToggles();
   void Refresh();
@@ -105,6 +110,7 @@ class Win32PlotWindow : public PlotViewer {
   plot::PlotSession session_;
   HWND hwnd_ = nullptr;
   HWND canvas_ = nullptr;
+  std::string path_;  // the file shown, named in the title
   UINT dpi_ = 96;
   std::unique_ptr<Win32Fonts> fonts_;
   std::vector<HWND> channelToggles_;

@@ -11,6 +11,33 @@
 #include "ui/win32/win32_display.h"
 
 namespace qv {
+namespace {
+
+// The Display interface's filter list ("Text (*.a);;Other (*)", as the Qt
+// dialogs take it) in the common dialogs' "text|pattern|..." form.
+std::string DialogFilters(const std::string& filters) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= filters.size()) {
+    std::size_t end = filters.find(";;", start);
+    if (end == std::string::npos) end = filters.size();
+    const std::string entry = filters.substr(start, end - start);
+    const std::size_t open = entry.rfind('(');
+    const std::size_t close = entry.rfind(')');
+    std::string pattern = open != std::string::npos && close > open
+                              ? entry.substr(open + 1, close - open - 1)
+                              : "*.*";
+    if (pattern == "*") pattern = "*.*";
+    for (char& c : pattern) {
+      if (c == ' ') c = ';';
+    }
+    out += (out.empty() ? "" : "|") + entry + "|" + pattern;
+    start = end + 2;
+  }
+  return out;
+}
+
+}  // namespace
 
 void Win32PlotWindow::OnCommand(int id, int code, HWND from) {
   if (id >= kPlotFirstChannel) {
@@ -74,7 +101,7 @@ void Win32PlotWindow::OnCommaReading() {
 
 void Win32PlotWindow::OpenFileAsked(bool overlay) {
   const std::string path =
-      AskFileNameFor(hwnd_, false, text::kOpenDialogTitle, text::kPlotOpenFilters);
+      AskFileNameFor(hwnd_, false, text::kOpenDialogTitle, DialogFilters(text::kPlotCaptureFilter));
   if (path.empty() || !read_) return;
   PlotFileRead read = read_(path);
   if (read.failure) {
@@ -86,18 +113,21 @@ void Win32PlotWindow::OpenFileAsked(bool overlay) {
     session_.SetOverlay(std::move(read.request->text), std::move(read.request->path));
     session_.SetOverlayShown(true);
   } else {
+    // A file opened here has no overlay of its own; the one shown stays.
+    path_ = read.request->path;
     session_.Open(std::move(read.request->text), std::move(read.request->path));
+    SetTitle();
   }
   RebuildChoices();
   Refresh();
 }
 
 void Win32PlotWindow::ExportAsked(int id) {
-  const char* filters = id == kPlotPngButton   ? text::kPlotPngFilters
-                        : id == kPlotSvgButton ? text::kPlotSvgFilters
-                                               : text::kPlotCsvFilters;
+  const char* filters = id == kPlotPngButton   ? text::kPlotPngFilter
+                        : id == kPlotSvgButton ? text::kPlotSvgFilter
+                                               : text::kPlotCsvFilter;
   const char* extension = id == kPlotPngButton ? ".png" : id == kPlotSvgButton ? ".svg" : ".csv";
-  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, filters);
+  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, DialogFilters(filters));
   if (path.empty()) return;
   const std::size_t dot = path.find_last_of('.');
   const std::size_t slash = path.find_last_of("\\/");
