@@ -13,7 +13,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -395,6 +397,83 @@ TEST_F(PlotWindowTest, TabReachesTheCanvasAndTheToggles) {
   EXPECT_TRUE(reaches(Control(kPlotCsvButton)));
   EXPECT_TRUE(reaches(Toggles().front()));
   EXPECT_FALSE(reaches(Control(kPlotFilesText)));
+}
+
+// A capture as the simulated device sends it: three sections of waves of Ud
+// and Id, each row "t Ud Id"; `shift` moves the waves (a capture before an
+// adjustment).
+std::string WaveCapture(double shift) {
+  constexpr double kPi = 3.14159265358979323846;
+  std::string text = "qv oscillogram 1\r\nChannels: t Ud Id\r\nSamples: 600, 1 ms apart\r\n";
+  for (int section = 1; section <= 3; ++section) {
+    text += "Correct " + std::to_string(section) + " of 3\r\n";
+    for (int t = 0; t < 600; ++t) {
+      const double phase = 2 * kPi * t / 150 + section + shift;
+      text += std::to_string(t) + " " + std::to_string(std::lround(870 + 35 * std::sin(phase))) +
+              " " + std::to_string(std::lround(990 + 120 * std::sin(phase - 0.6))) + "\r\n";
+    }
+    text += "End_Oscillog\r\n";
+  }
+  return text;
+}
+
+// The picture of the window in the README and the guide, taken from the
+// screen as Wine shows it: run by hand with --gtest_also_run_disabled_tests
+// and QV_PLOT_PICTURE naming the PNG file to write.
+TEST_F(PlotWindowTest, DISABLED_PictureOfTheWindow) {
+  const char* out = std::getenv("QV_PLOT_PICTURE");
+  ASSERT_NE(out, nullptr) << "QV_PLOT_PICTURE names the picture to write";
+  window_->ShowPlot(plot::PlotRequest{WaveCapture(0), "C:\\qv\\qv_1.txt", WaveCapture(0.5),
+                                      "C:\\qv\\qv_1.txt"});
+  HWND hwnd = window_->Handle();
+  RECT outer{0, 0, 1040, 700};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE, 0);
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_SHOWWINDOW);
+  DrainMessages(hwnd);
+  HWND canvas = Control(kPlotCanvas);
+  const plot::Rect area = Picture().plotArea;
+  const int y = static_cast<int>(area.y + area.height / 2);
+  for (const auto& [x, shift] : {std::pair{area.x + area.width * 0.3, false},
+                                 std::pair{area.x + area.width * 0.55, true}}) {
+    const LPARAM at = MAKELPARAM(static_cast<int>(x), y);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(canvas, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(canvas, WM_LBUTTONUP, 0, at);
+  }
+  BYTE keys[256] = {};
+  SetKeyboardState(keys);
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (int k = 0; k < 20; ++k) {
+    DrainMessages(hwnd);
+    Sleep(50);
+  }
+  // The client area: on Xvfb no window manager draws a frame around it.
+  RECT place{};
+  GetClientRect(hwnd, &place);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&place), 2);
+  plot::DrawList none;
+  none.width = place.right - place.left;
+  none.height = place.bottom - place.top;
+  Pixels shot = RenderDrawList(none);  // a bitmap of the window's size
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, shot.width, shot.height, screen, place.left, place.top, SRCCOPY);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(info.bmiHeader), shot.width, -shot.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  SelectObject(memory, old);
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(shot.height), shot.values.data(), &info,
+            DIB_RGB_COLORS);
+  for (std::uint32_t& value : shot.values) value &= 0x00FFFFFFu;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(WritePng(out, shot));
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ struct RowPlace {
   bool right;
 };
 constexpr RowPlace kFileRow[] = {
-    {kPlotOpenButton, 120, false}, {kPlotPageLabel, 64, false},  {kPlotPageCombo, 220, false},
-    {kPlotCommaLabel, 60, false},  {kPlotCommaCombo, 160, false}, {kPlotCsvButton, 120, true},
-    {kPlotSvgButton, 120, true},   {kPlotPngButton, 120, true},
+    {kPlotOpenButton, 110, false}, {kPlotPageLabel, 64, false},  {kPlotPageCombo, 200, false},
+    {kPlotCommaLabel, 60, false},  {kPlotCommaCombo, 150, false}, {kPlotCsvButton, 112, true},
+    {kPlotSvgButton, 112, true},   {kPlotPngButton, 112, true},
 };
 constexpr RowPlace kViewRow[] = {
     {kPlotFitButton, 110, false},
@@ -58,11 +58,21 @@ bool IsLabel(int id) {
   return id == kPlotPageLabel || id == kPlotCommaLabel || id == kPlotChannelsLabel;
 }
 
-// Places the controls of `row` of `window` at `y`, from the left margin or from the right
-// one; returns where the left-hand ones end.
+// Places the controls of `row` of `window` at `y`: the left-hand ones from
+// the left margin, the right-hand ones against `right`, or further right
+// where the left-hand ones and `leftExtra` more pixels (the channel toggles)
+// need the room. Returns where the left-hand ones end.
 template <std::size_t N>
-int LayOutRow(HWND window, UINT dpi, const RowPlace (&row)[N], int y, int right) {
+int LayOutRow(HWND window, UINT dpi, const RowPlace (&row)[N], int y, int right, int leftExtra) {
+  const int gap = Scale(kGap, dpi);
   int left = Scale(kMargin, dpi);
+  int rightNeeds = 0;
+  for (const RowPlace& place : row) {
+    (place.right ? rightNeeds : left) += Scale(place.width, dpi) + gap;
+  }
+  const int leftEnd = left;
+  right = std::max(right, leftEnd + leftExtra + rightNeeds);
+  left = Scale(kMargin, dpi);
   for (const RowPlace& place : row) {
     const int width = Scale(place.width, dpi);
     const int height = Scale(IsCombo(place.id)   ? kComboListHeight
@@ -70,16 +80,12 @@ int LayOutRow(HWND window, UINT dpi, const RowPlace (&row)[N], int y, int right)
                                                  : kRowHeight,
                              dpi);
     const int top = y + (IsLabel(place.id) ? Scale(kRowHeight - kLabelHeight, dpi) / 2 : 0);
-    if (place.right) {
-      right -= width;
-      MoveWindow(GetDlgItem(window, place.id), right, top, width, height, FALSE);
-      right -= Scale(kGap, dpi);
-    } else {
-      MoveWindow(GetDlgItem(window, place.id), left, top, width, height, FALSE);
-      left += width + Scale(kGap, dpi);
-    }
+    int& edge = place.right ? right : left;
+    if (place.right) edge -= width;
+    MoveWindow(GetDlgItem(window, place.id), edge, top, width, height, FALSE);
+    edge += place.right ? -gap : width + gap;
   }
-  return left;
+  return leftEnd;
 }
 
 bool RegisterClass(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background) {
@@ -208,9 +214,10 @@ void Win32PlotWindow::LayOut() {
   int y = s(kMargin);
   MoveWindow(Control(kPlotFilesText), s(kMargin), y, width, s(kFilesHeight), FALSE);
   y += s(kFilesHeight + kGap);
-  LayOutRow(hwnd_, dpi_, kFileRow, y, right);
+  LayOutRow(hwnd_, dpi_, kFileRow, y, right, 0);
   y += s(kRowHeight + kGap);
-  int x = LayOutRow(hwnd_, dpi_, kViewRow, y, right);
+  const int toggles = static_cast<int>(channelToggles_.size()) * s(kToggleWidth + kGap);
+  int x = LayOutRow(hwnd_, dpi_, kViewRow, y, right, toggles);
   for (HWND toggle : channelToggles_) {
     MoveWindow(toggle, x, y, s(kToggleWidth), s(kRowHeight), FALSE);
     x += s(kToggleWidth + kGap);
