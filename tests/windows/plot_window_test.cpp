@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "ui/messages.h"
-#include "ui/win32/accessible_id.h"
 #include "ui/win32/gdi_painter.h"
 #include "ui/win32/plot_window.h"
 #include "ui/win32/png_export.h"
 #include "ui/win32/wide_text.h"
+#include "windows/accessible_hearing.h"
 #include "windows/window_test_support.h"
 
 namespace qv::test {
@@ -54,37 +54,6 @@ std::string ReadBytes(const std::filesystem::path& path) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
-}
-
-struct Heard {
-  std::wstring name;
-  std::wstring value;
-};
-
-std::wstring Taken(BSTR text) {
-  std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
-  SysFreeString(text);
-  return taken;
-}
-
-// The name and value assistive technology reads of a control.
-Heard Hear(HWND control) {
-  Heard heard;
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kIAccessibleId,
-                                        reinterpret_cast<void**>(&object))) ||
-      !object) {
-    return heard;
-  }
-  VARIANT self{};
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  if (object->get_accName(self, &text) == S_OK) heard.name = Taken(text);
-  text = nullptr;
-  if (object->get_accValue(self, &text) == S_OK) heard.value = Taken(text);
-  object->Release();
-  return heard;
 }
 
 // A PNG file read back through Windows' imaging components: 0x00RRGGBB

@@ -25,6 +25,7 @@
 #include "ui/win32/link_accessible.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
+#include "windows/accessible_hearing.h"
 #include "windows/window_test_support.h"
 
 namespace qv::test {
@@ -328,41 +329,6 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
 // "client" and know no "checked", so names, values and visibility are what
 // is checked.
 constexpr char kWalkedWindow[] = "QV_WINDOW_TO_WALK";
-
-struct Heard {
-  HRESULT found = E_FAIL;
-  std::wstring name;
-  std::wstring value;
-  long role = 0;
-  long state = 0;
-};
-
-std::wstring Taken(BSTR text) {
-  std::wstring taken(text ? text : L"");
-  SysFreeString(text);
-  return taken;
-}
-
-Heard Hear(HWND control) {
-  Heard heard;
-  IAccessible* object = nullptr;
-  heard.found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                           kIAccessibleId, reinterpret_cast<void**>(&object));
-  if (FAILED(heard.found) || !object) return heard;
-  VARIANT self{};
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  if (object->get_accName(self, &text) == S_OK) heard.name = Taken(text);
-  text = nullptr;
-  if (object->get_accValue(self, &text) == S_OK) heard.value = Taken(text);
-  VARIANT number{};
-  if (object->get_accRole(self, &number) == S_OK && number.vt == VT_I4) heard.role = number.lVal;
-  VariantInit(&number);
-  if (object->get_accState(self, &number) == S_OK && number.vt == VT_I4) heard.state = number.lVal;
-  object->Release();
-  return heard;
-}
 
 // What the second process hears of the values the first one shows.
 void WalkAsAScreenReader(HWND window) {
