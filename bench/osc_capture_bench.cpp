@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_args.h"
+#include "bench/peak_rss.h"
 #include "link/link_state.h"
 #include "link/sleeper.h"
 #include "osc/capture.h"
@@ -118,17 +119,7 @@ class CountedSleeper : public qv::Sleeper {
   long long sleeps = 0;
 };
 
-// The peak resident size of this process, in KiB. VmHWM belongs to the
-// running program alone; getrusage's ru_maxrss would also carry the parent's
-// peak across fork and exec.
-long PeakRssKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
+using qv::bench::PeakRssKiB;
 
 // About `size` bytes of oscillogram: six sections of short sample lines.
 std::vector<std::uint8_t> MakeOscillogram(std::size_t size) {

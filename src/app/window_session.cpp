@@ -35,6 +35,10 @@ class WindowSession::PacedDisplay : public Display {
     ShowHeldTexts();
     window_.ShowMessage(title, text, icon);
   }
+  void ShowFailure(const Failure& failure) override {
+    ShowHeldTexts();
+    window_.ShowFailure(failure);
+  }
   std::string AskOpenFileName(const std::string& title, const std::string& filters) override {
     ShowHeldTexts();
     return window_.AskOpenFileName(title, filters);

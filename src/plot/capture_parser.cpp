@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "osc/sections.h"
+#include "plot/section_cut.h"
 #include "plot/cp1251_utf8.h"
 #include "plot/row_reader.h"
 
@@ -66,11 +66,17 @@ bool WordRowNames(std::string_view line, RowFormat format, std::size_t count,
   return count >= 2 && names.size() == count && std::all_of(names.begin(), names.end(), IsWord);
 }
 
+// A line worth keeping until the data's columns are known: a "Channels:"
+// line or a row of words as any of the separators cuts it.
 bool MayNameChannels(std::string_view line) {
   std::vector<std::string_view> fields;
   if (ChannelsLineNames(line, fields)) return true;
-  SplitFields(line, RowFormat{Separator::Blanks, false}, fields);
-  return fields.size() >= 2 && std::all_of(fields.begin(), fields.end(), IsWord);
+  for (const RowFormat format : {RowFormat{Separator::Semicolon, true}, RowFormat{Separator::Tab, true},
+                                 RowFormat{Separator::Blanks, false}, RowFormat{Separator::Comma, false}}) {
+    SplitFields(line, format, fields);
+    if (fields.size() >= 2 && std::all_of(fields.begin(), fields.end(), IsWord)) return true;
+  }
+  return false;
 }
 
 // The names of `count` columns from the latest line that names them; columns
@@ -235,7 +241,7 @@ ParsedPage ParseSection(std::string_view text, const Section& section, CommaRead
 
 ParsedCapture ParseCapture(std::string_view text, CommaReading reading) {
   ParsedCapture capture;
-  const std::vector<Section> sections = FindSections(text);
+  const std::vector<Section> sections = CutSections(text);
   capture.hasSections = !sections.empty();
   std::vector<NameLine> candidates;
   if (sections.empty()) capture.pages.push_back(ParseBody(text, 0, reading, candidates));

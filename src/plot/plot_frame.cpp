@@ -16,6 +16,7 @@ constexpr double kTopMargin = 28, kBottomMargin = 36;
 constexpr double kTickSize = 11, kLegendSize = 12;
 constexpr double kCharWidth = 7;        // a rough width of a legend character
 constexpr double kAxisRatio = 10;       // ranges further apart get a second axis
+constexpr double kRangePadding = 0.04;  // of the range, above and below
 
 // Which channels are drawn against the right axis, and both axes' ranges.
 struct Axes {
@@ -42,6 +43,13 @@ double SizeOf(ValueRange range) {
   return std::isnan(range.low) ? 0 : std::max(std::abs(range.low), std::abs(range.high));
 }
 
+// A little room above and below, so no trace runs along the frame.
+ValueRange Padded(ValueRange range) {
+  WidenRange(range.low, range.high);
+  const double room = (range.high - range.low) * kRangePadding;
+  return {range.low - room, range.high + room};
+}
+
 Axes SplitAxes(const FrameContent& content) {
   Axes axes;
   double largest = 0;
@@ -55,10 +63,8 @@ Axes SplitAxes(const FrameContent& content) {
     (small ? right : left) = Merge(small ? right : left, range);
     axes.hasRight = axes.hasRight || small;
   }
-  axes.left = left;
-  axes.right = right;
-  WidenRange(axes.left.low, axes.left.high);
-  WidenRange(axes.right.low, axes.right.high);
+  axes.left = Padded(left);
+  axes.right = Padded(right);
   return axes;
 }
 
@@ -71,7 +77,7 @@ double XPixel(const Rect& area, const FrameContent& content, double x) {
 }
 
 void DrawYAxis(DrawList& list, const Rect& area, ValueRange range, bool right) {
-  const Ticks ticks = RoundTicks(range.low, range.high, std::max(2, static_cast<int>(area.height / 40)));
+  const Ticks ticks = RoundTicks(range.low, range.high, std::max(2, static_cast<int>(area.height / 60)));
   const double edge = right ? area.x + area.width : area.x;
   for (double value : ticks.values) {
     const double y = YPixel(area, range, value);
@@ -140,6 +146,11 @@ void DrawLegend(DrawList& list, const Rect& area, const FrameContent& content, c
     if (axes.hasRight) name += axes.onRight[k] ? " \xE2\x86\x92" : " \xE2\x86\x90";  // → ←
     list.items.push_back(Label{{x + 22, y}, name, kInk, Anchor::Start, kLegendSize});
     x += 22 + TextWidth(name) + 16;
+  }
+  if (content.overlay) {
+    list.items.push_back(Line{{x, y - 4}, {x + 18, y - 4}, Lighter(kCursorColor), 2});
+    list.items.push_back(Label{{x + 22, y}, text::kOverlay + content.overlayName, kInk,
+                               Anchor::Start, kLegendSize});
   }
 }
 

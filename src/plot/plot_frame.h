@@ -16,6 +16,7 @@ namespace qv::plot {
 struct FrameContent {
   const ParsedPage* page = nullptr;
   const ParsedPage* overlay = nullptr;  // drawn behind; nullptr for none
+  std::string overlayName;              // its file, for the legend
   std::vector<std::size_t> shown;       // channels of the page to draw
   double x0 = 0, x1 = 1;                // the visible span
   std::vector<std::size_t> cursorRows;  // rows of the page the cursors stand at

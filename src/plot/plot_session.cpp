@@ -88,6 +88,7 @@ DrawList PlotSession::Frame(double width, double height) const {
   FrameContent content;
   content.page = &s.Shown();
   content.overlay = s.OverlayPage();
+  if (content.overlay) content.overlayName = BaseName(s.overlayPath);
   content.shown = s.ShownChannels();
   content.x0 = s.x0;
   content.x1 = s.x1;

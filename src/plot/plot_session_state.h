@@ -23,6 +23,13 @@ namespace qv::plot {
 
 inline constexpr double kFewestSamplesShown = 4;
 
+// The file's name without its folder (either separator: paths come from both
+// systems).
+inline std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 struct PlotSession::State {
   std::string text, path;
   ParsedCapture capture;

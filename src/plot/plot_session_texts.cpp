@@ -1,6 +1,8 @@
 // The plot session's texts for the user and screen readers, and its exports.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "osc/sections.h"
 #include "plot/measurements.h"
@@ -12,11 +14,6 @@ namespace qv::plot {
 namespace {
 
 constexpr char kDelta[] = "\xCE\x94";  // Δ
-
-std::string_view BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 std::string_view Folder(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -53,14 +50,24 @@ std::string CursorLine(const ParsedPage& page, const std::vector<std::size_t>& s
   return line;
 }
 
+// b - a to the digits a and b have (as floats, about six), so that
+// 14.38 - 14.73 reads -0.35 and not -0.349999.
+std::string DifferenceText(double a, double b) {
+  const double larger = std::max(std::abs(a), std::abs(b));
+  if (std::isnan(larger)) return text::kNoValues;
+  if (larger == 0) return "0";
+  const double unit = std::pow(10.0, std::floor(std::log10(larger)) - 5);
+  return FormatNumber(std::round((b - a) / unit) * unit);
+}
+
 std::string DifferenceLine(const ParsedPage& page, const std::vector<std::size_t>& shown,
                            std::size_t a, std::size_t b) {
   const double dt = page.X(b) - page.X(a);
-  std::string line = kDelta + XName(page) + " = " + FormatNumber(dt);
+  std::string line = kDelta + XName(page) + " = " + DifferenceText(page.X(a), page.X(b));
   if (dt != 0) line += "; 1/" + std::string(kDelta) + XName(page) + " = " + FormatNumber(1 / dt);
   for (std::size_t ch : shown) {
-    const double d = static_cast<double>(page.channels[ch][b]) - page.channels[ch][a];
-    line += "; " + std::string(kDelta) + page.names[ch] + " = " + ValueText(d);
+    line += "; " + std::string(kDelta) + page.names[ch] + " = " +
+            DifferenceText(page.channels[ch][a], page.channels[ch][b]);
   }
   return line;
 }
@@ -148,10 +155,13 @@ std::string PlotSession::FilesText() const {
   const State& s = *state_;
   std::string text = text::kCaptureFile + s.path;
   const ParsedPage& page = s.Shown();
-  if (page.isSection && !IsSectionFileName(BaseName(s.path))) {
-    text += "\n";
-    text += text::kSectionFile + std::string(Folder(s.path)) + SectionFileName(page.sectionIndex);
+  // A section file opened by itself names no other file; nor does a capture
+  // whose first section's file took its name (oscillogram 1).
+  if (!page.isSection || (IsSectionFileName(BaseName(s.path)) && s.capture.pages.size() == 1)) {
+    return text;
   }
+  const std::string sectionFile = std::string(Folder(s.path)) + SectionFileName(page.sectionIndex);
+  if (sectionFile != s.path) text += "\n" + std::string(text::kSectionFile) + sectionFile;
   return text;
 }
 

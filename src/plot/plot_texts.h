@@ -19,7 +19,6 @@ inline constexpr char kLinesSkipped[] = "Пропущено строк без ч
 inline constexpr char kNoNumbers[] = "В файле нет чисел для графика";
 inline constexpr char kPageHasNoNumbers[] = "На этой странице нет чисел";
 inline constexpr char kSampleIndex[] = "n";  // the x axis when no column is time
-inline constexpr char kPage[] = "Страница";
-inline constexpr char kOverlaySuffix[] = " (пред.)";
+inline constexpr char kOverlay[] = "наложение: ";  // + the overlay's file name
 
 }  // namespace qv::plot::text

@@ -20,24 +20,27 @@ void AppendText(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
+// `value` in decimal digits, then `after`.
+void AppendNumber(Bytes& out, long long value, char after) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.insert(out.end(), digits, end);
+  out.push_back(static_cast<std::uint8_t>(after));
+}
+
 // One section "Correct k of n" of `rows` rows "t Ud Id" with waves of
 // `period` rows; at `spikeRow` (if inside) Ud jumps to kSpikeUd for one row.
 void AppendSection(Bytes& out, int section, int n, std::size_t rows, double period,
                    std::size_t spikeRow) {
   constexpr double kPi = 3.14159265358979323846;
   AppendText(out, "Correct " + std::to_string(section) + " of " + std::to_string(n) + "\n");
-  char line[64];
   for (std::size_t i = 0; i < rows; ++i) {
     const double phase = 2.0 * kPi * static_cast<double>(i) / period + section;
     const long ud = i == spikeRow ? kSpikeUd : std::lround(870 + 35 * std::sin(phase));
     const long id = std::lround(990 + 120 * std::sin(phase - 0.6));
-    char* at = std::to_chars(line, line + sizeof line, i).ptr;
-    *at++ = ' ';
-    at = std::to_chars(at, line + sizeof line, ud).ptr;
-    *at++ = ' ';
-    at = std::to_chars(at, line + sizeof line, id).ptr;
-    *at++ = '\n';
-    out.insert(out.end(), line, at);
+    AppendNumber(out, static_cast<long long>(i), ' ');
+    AppendNumber(out, ud, ' ');
+    AppendNumber(out, id, '\n');
   }
   AppendText(out, "End_Oscillog\n");
 }

@@ -125,10 +125,13 @@ class NoSleep : public Sleeper {
 
 class PlotWindowTest : public PlotFileTest {
  protected:
-  // Runs a window application with `setup` whose user presses the plot key
-  // `keys` times.
-  void RunWindow(WindowSessionSetup setup, int keys) {
+  // Runs a window application with `plotViewer` and `plotFile` whose user
+  // presses the plot key `keys` times.
+  void RunWindow(PlotViewer* plotViewer, const std::string& plotFile, int keys) {
+    WindowSessionSetup setup;
     setup.captureFolder = folder.string() + "/";
+    setup.plotViewer = plotViewer;
+    setup.plotFile = plotFile;
     source.plotKeys = keys;
     WindowApplication application(display, source, sleeper, journal, setup);
     EXPECT_EQ(application.Run(), 0);
@@ -141,27 +144,27 @@ class PlotWindowTest : public PlotFileTest {
 };
 
 TEST_F(PlotWindowTest, ThePlotKeyBeforeAnyCaptureSaysSo) {
-  RunWindow({.plotViewer = &viewer}, 1);
+  RunWindow(&viewer, "", 1);
   EXPECT_TRUE(viewer.shown.empty());
   ASSERT_EQ(display.messages.size(), 1u);
   EXPECT_EQ(display.messages[0].text, text::kNoCaptureToPlot);
 }
 
 TEST_F(PlotWindowTest, WithoutAPlotWindowThePlotKeyDoesNothing) {
-  RunWindow({.plotFile = Write("qv_2.txt", "1 2\n")}, 1);
+  RunWindow(nullptr, Write("qv_2.txt", "1 2\n"), 1);
   EXPECT_TRUE(display.messages.empty());
 }
 
 TEST_F(PlotWindowTest, TheStartUpFileIsPlottedOrItsFailureShown) {
   const std::string file = Write("qv_1(2).txt", "Correct\n0 1\nEnd_Oscillog\n");
-  RunWindow({.plotViewer = &viewer, .plotFile = file}, 0);
+  RunWindow(&viewer, file, 0);
   ASSERT_EQ(viewer.shown.size(), 1u);
   EXPECT_EQ(viewer.shown[0].path, file);
   EXPECT_EQ(viewer.shown[0].text, "Correct\n0 1\nEnd_Oscillog\n");
   EXPECT_TRUE(display.messages.empty());
 
   const std::string missing = (folder / "gone.txt").string();
-  RunWindow({.plotViewer = &viewer, .plotFile = missing}, 0);
+  RunWindow(&viewer, missing, 0);
   EXPECT_EQ(viewer.shown.size(), 1u);
   ASSERT_EQ(display.failures.size(), 1u);
   EXPECT_EQ(display.failures[0].kind, FailureKind::PlotFileReadFailed);

@@ -12,6 +12,15 @@ bool CliDisplay::StopRequested() {
   return InterruptRequested();
 }
 
+void CliDisplay::SetClipboard(const std::string& text) {
+  if (keepClipboard_) clipboard_ = text;
+}
+
+void CliDisplay::SetClipboardInParts(std::size_t size,
+                                     const std::function<std::string_view()>& nextPart) {
+  if (keepClipboard_) Display::SetClipboardInParts(size, nextPart);
+}
+
 std::vector<Failure> CliDisplay::TakeFailures() {
   return std::exchange(failures_, {});
 }

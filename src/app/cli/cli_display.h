@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/display.h"
@@ -30,10 +31,12 @@ class CliDisplay : public Display {
   void ShowFailure(const Failure& failure) override { failures_.push_back(failure); }
   std::string AskOpenFileName(const std::string&, const std::string&) override { return {}; }
   std::string AskSaveFileName(const std::string&, const std::string&) override { return {}; }
-  void SetClipboard(const std::string& /*text*/) override {}
-  // Takes no part: the capture is not read back for a clipboard.
-  void SetClipboardInParts(std::size_t /*size*/,
-                           const std::function<std::string_view()>& /*nextPart*/) override {}
+  // Kept only after KeepClipboard.
+  void SetClipboard(const std::string& text) override;
+  // Takes no part unless asked to keep it: the capture is not read back for
+  // a clipboard nobody looks at.
+  void SetClipboardInParts(std::size_t size,
+                           const std::function<std::string_view()>& nextPart) override;
   bool OpenUrl(const std::string& /*url*/) override { return false; }
   void AddPortEntry(const std::string& /*name*/) override {}
   void SelectPortEntry(int /*index*/) override {}
@@ -43,8 +46,15 @@ class CliDisplay : public Display {
   // The failures reported since the last call.
   std::vector<Failure> TakeFailures();
 
+  // From now on the clipboard's text is kept (a capture's whole text, which
+  // `osc --svg` plots: the capture file of oscillogram 1 is its first section).
+  void KeepClipboard() { keepClipboard_ = true; }
+  std::string TakeClipboard() { return std::exchange(clipboard_, {}); }
+
  private:
   std::vector<Failure> failures_;
+  bool keepClipboard_ = false;
+  std::string clipboard_;
 };
 
 // A failure as qvctl tells it: the English line (also the JSON "error"),

@@ -38,6 +38,7 @@ int Osc(const Run& run);
 int Watch(const Run& run);
 int ShowJournal(const Run& run);
 int Restore(const Run& run);
+int Plot(const Run& run);
 
 // Prints the line of wrong use and returns 2.
 int WrongUse(const Run& run, const std::string& what);

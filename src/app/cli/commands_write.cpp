@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/cli/commands.h"
+#include "app/cli/commands_plot.h"
 #include "app/cli/console.h"
 #include "app/cli/report.h"
 #include "blocks/block_model.h"
@@ -201,9 +202,11 @@ int Osc(const Run& run) {
   if (operands.size() != 2 || !ReadInt(operands[1], n) || n < 1 || n > 6) {
     return WrongUse(run, "osc needs PORT N, N from 1 to 6");
   }
+  const bool svg = run.options.svg;
   std::string folder = run.options.dir.empty() ? DefaultCaptureFolder() : run.options.dir;
   if (folder.find_last_of("/\\") != folder.size() - 1) folder += DefaultCaptureFolder().back();
   return RunOnPorts(run, {operands[0]}, [&](Session& s) {
+    if (svg) s.display.KeepClipboard();
     const CaptureResult capture = CaptureOscillogram(n, s.link, s.display, s.sleeper, folder);
     s.ReportFailures();
     if (s.status != kDone) return;
@@ -211,6 +214,8 @@ int Osc(const Run& run) {
           << ".txt\n";
     for (std::size_t k = 0; k < capture.sectionFiles.size(); ++k)
       s.out << "section " << k + 1 << ": " << capture.sectionFiles[k] << "\n";
+    if (svg && capture.bytes > 0)
+      WriteSectionSvgs(s, n, folder, s.display.TakeClipboard(), !capture.sectionFiles.empty());
     ReportCaptureEnd(s, n, capture);
   });
 }

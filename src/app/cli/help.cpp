@@ -27,9 +27,11 @@ constexpr CommandText kCommandTexts[] = {
      "  tq_4 IL_5 tq_6 f_7 U_8 Uz_9 Iz_A), each step written and read back. Journalled.\n"},
     {"flash", "flash PORT...",
      "  Tells each device to save its settings to flash and prints its answer. Journalled.\n"},
-    {"osc", "osc PORT N [--dir DIR]",
+    {"osc", "osc PORT N [--dir DIR] [--svg]",
      "  Captures oscillogram N (1 to 6) into DIR/qv_N.txt (default /tmp on Linux, C:\\tmp on\n"
-     "  Windows) and its sections into qv_1.txt, qv_1(1).txt, ... beside it.\n"},
+     "  Windows) and its sections into qv_1.txt, qv_1(1).txt, ... beside it. --svg also\n"
+     "  writes the plot of each section beside its file (qv_1.svg, qv_1(1).svg, ...), or\n"
+     "  qv_N.svg when the capture has no section.\n"},
     {"watch", "watch PORT [--every S] [--count K] [--json]",
      "  One line of Ud Id P f M_Index every S seconds (default 1), smoothed as the window\n"
      "  smooths, until K lines were printed or Ctrl+C.\n"},
@@ -38,6 +40,9 @@ constexpr CommandText kCommandTexts[] = {
     {"restore", "restore PORT ENTRY [--other-port]",
      "  Writes the blocks the device held before journal entry ENTRY (see qvctl journal);\n"
      "  an entry of another port only with --other-port. Journalled.\n"},
+    {"plot", "plot FILE [--section K] [--svg OUT] [--csv OUT]",
+     "  Plots a capture or section file as the window does: prints its pages, channels and\n"
+     "  measurements, or writes page K (default 1) as SVG (1920 x 1080) or CSV.\n"},
     {"help", "help [COMMAND]", "  The usage of qvctl, or of one command.\n"},
 };
 

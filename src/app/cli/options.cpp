@@ -21,19 +21,26 @@ bool ReadCount(const std::string& text, long long& value) {
   return error == std::errc() && end == text.data() + text.size() && value > 0;
 }
 
-bool TakesValue(const std::string& arg) {
-  return arg == "-o" || arg == "--wait" || arg == "--every" || arg == "--count" || arg == "--dir";
+bool TakesValue(const std::string& arg, const Options& options) {
+  return arg == "-o" || arg == "--wait" || arg == "--every" || arg == "--count" ||
+         arg == "--dir" || arg == "--csv" || arg == "--section" ||
+         (arg == "--svg" && options.command == "plot");
 }
 
 // One option that takes a value; false with `error` set when the value is refused.
 bool TakeValue(const std::string& option, const std::string& value, Options& options,
                std::string& error) {
-  if (option == "-o" || option == "--dir") {
-    (option == "-o" ? options.outFile : options.dir) = value;
+  if (option == "-o" || option == "--dir" || option == "--svg" || option == "--csv") {
+    std::string& name = option == "-o"      ? options.outFile
+                        : option == "--dir" ? options.dir
+                        : option == "--svg" ? options.svgFile
+                                            : options.csvFile;
+    name = value;
+    options.svg = options.svg || option == "--svg";
     if (value.empty()) error = option + " needs a name, not \"\"";
-  } else if (option == "--count") {
-    if (!ReadCount(value, options.count))
-      error = "--count takes a whole number above 0, not \"" + value + "\"";
+  } else if (option == "--count" || option == "--section") {
+    if (!ReadCount(value, option == "--count" ? options.count : options.section))
+      error = option + " takes a whole number above 0, not \"" + value + "\"";
   } else if (!ReadSeconds(value, option == "--wait" ? options.waitSeconds : options.everySeconds)) {
     error = option + " takes a number of seconds from 0 to 1000000, not \"" + value + "\"";
   }
@@ -64,7 +71,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!TakeOperand(arg, options, error)) return false;
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (TakesValue(arg)) {
+    } else if (TakesValue(arg, options)) {
       if (k + 1 >= args.size()) {
         error = arg + " needs a value";
         return false;
@@ -74,6 +81,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.json = true;
     } else if (arg == "--other-port") {
       options.otherPort = true;
+    } else if (arg == "--svg") {
+      options.svg = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {

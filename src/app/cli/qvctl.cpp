@@ -26,7 +26,7 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"ports", Ports},         {"read", Read},       {"verify", Verify}, {"write", Write},
     {"step", Step},           {"flash", Flash},     {"osc", Osc},       {"watch", Watch},
-    {"journal", ShowJournal}, {"restore", Restore},
+    {"journal", ShowJournal}, {"restore", Restore},   {"plot", Plot},
 };
 
 // `qvctl help [COMMAND]`.

@@ -21,10 +21,11 @@ class Program {
   // Oscillograms go to `captureFolder` ("" = the system's usual folder);
   // `userGuide` is the address of the guide that "Help" opens. The link's
   // pauses are real sleeps unless `sleeper` is given (tests keep step with a
-  // simulated device through it); it must outlive the program.
+  // simulated device through it); it must outlive the program. `plotFile`
+  // ("" = none) is plotted when Run starts.
   explicit Program(const std::vector<std::string>& portsFirst = {},
                    const std::string& captureFolder = "", const std::string& userGuide = "",
-                   Sleeper* sleeper = nullptr);
+                   Sleeper* sleeper = nullptr, const std::string& plotFile = "");
   ~Program();
 
   // Runs the event loop until "Exit", the close box or SIGTERM, SIGHUP or

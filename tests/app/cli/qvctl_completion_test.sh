@@ -25,9 +25,9 @@ expect() {
   fi
 }
 
-expect "qvctl " "ports read verify write step flash osc watch journal restore help"
+expect "qvctl " "ports read verify write step flash osc watch journal restore plot help"
 expect "qvctl re" "read restore"
-expect "qvctl help " "ports read verify write step flash osc watch journal restore"
+expect "qvctl help " "ports read verify write step flash osc watch journal restore plot"
 expect "qvctl step X 1 f" "f_7"
 expect "qvctl step X " "0 1 2 3"
 expect "qvctl step X 1 f_7 -" "-1"
@@ -36,4 +36,7 @@ expect "qvctl --wait 2 osc X " "1 2 3 4 5 6"
 expect "qvctl watch X --" "--help --version --every --count --json --wait"
 expect "qvctl restore X 1 --o" "--other-port"
 expect "qvctl read X --every " ""
+expect "qvctl plot --svg out.svg --section " ""
+expect "qvctl plot --svg out.svg --sec" "--section"
+expect "qvctl osc X 1 --s" "--svg"
 exit $((failures > 0))

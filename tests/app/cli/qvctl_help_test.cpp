@@ -33,7 +33,7 @@ class QvctlHelpTest : public ::testing::Test {
 };
 
 const char* const kCommands[] = {"ports", "read",  "verify",  "write",   "step", "flash",
-                                 "osc",   "watch", "journal", "restore", "help"};
+                                 "osc",   "watch", "journal", "restore", "plot", "help"};
 
 TEST_F(QvctlHelpTest, TheUsageNamesEveryCommandAndEachHasItsOwnHelp) {
   const Result usage = Qvctl({"--help"});

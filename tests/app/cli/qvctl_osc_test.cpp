@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/cli/console.h"
 #include "app/cli/qvctl.h"
@@ -43,11 +44,13 @@ class QvctlOscTest : public ::testing::Test {
     cli::SetInterruptRequested(false);
     fs::remove_all(folder);
   }
-  int Osc(sim::PtyDevice& device, std::string& out, std::string& err) {
+  int Osc(sim::PtyDevice& device, std::string& out, std::string& err,
+          const std::vector<std::string>& more = {}) {
     std::ostringstream o, e;
     test::QuietSleeper sleeper({&device});
-    const int status =
-        cli::RunQvctl({"osc", device.PortPath(), "2", "--dir", folder.string()}, o, e, sleeper);
+    std::vector<std::string> args = {"osc", device.PortPath(), "2", "--dir", folder.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    const int status = cli::RunQvctl(args, o, e, sleeper);
     out = o.str();
     err = e.str();
     return status;
@@ -109,6 +112,43 @@ TEST_F(QvctlOscTest, EveryEndIsReportedWithItsStatus) {
         << out;
     EXPECT_EQ(FileText(folder / "qv_1.txt"), "Correct\n1;2\nEnd_Oscillog");
     EXPECT_FALSE(TempFileThere());
+  }
+}
+
+// The pictures are drawn from the whole capture: a section file lacks the
+// "Channels" line before the first section, yet each picture names them.
+TEST_F(QvctlOscTest, SvgOfEachSectionBesideItsFile) {
+  const sim::Bytes sections = sim::DefaultOscillogram(2);
+  struct Case {
+    const char* name;
+    sim::Bytes sent;
+    std::vector<std::string> svgs;  // in order
+    std::string absent;
+  };
+  const Case cases[] = {
+      {"sections", sections, {"qv_1.svg", "qv_1(1).svg"}, "qv_2.svg"},
+      {"none", ToBytes("Channels: t Ud Id\n0 1 2\n1 3 4\nEnd\nEnd\n"), {"qv_2.svg"}, "qv_1.svg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const fs::path extension = entry.path().extension();
+      if (extension == ".svg" || extension == ".txt") fs::remove(entry.path());
+    }
+    sim::PtyDevice device;
+    ASSERT_TRUE(device.Start());
+    device.engine().SetOscillogram(2, c.sent);
+    std::string out, err;
+    ASSERT_EQ(Osc(device, out, err, {"--svg"}), 0) << err;
+    for (std::size_t k = 0; k < c.svgs.size(); ++k) {
+      const std::string svg = FileText(folder / c.svgs[k]);
+      EXPECT_NE(svg.find("<svg"), std::string::npos) << c.svgs[k];
+      EXPECT_NE(svg.find(">Ud"), std::string::npos) << c.svgs[k];
+      const std::string listed =
+          "svg " + std::to_string(k + 1) + ": " + (folder / c.svgs[k]).string() + "\n";
+      EXPECT_NE(out.find(listed), std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(folder / c.absent));
   }
 }
 
