@@ -17,6 +17,7 @@ struct AccessibleFacts {
   std::wstring name;         // empty: the window text
   bool textIsValue = false;  // the window text is the value, not the name
   bool decoration = false;   // nameless and invisible
+  std::wstring description;  // empty: the system's
 };
 
 std::wstring TextOf(HWND hwnd) {
@@ -95,6 +96,8 @@ class ControlAccessible : public CountedAccessible {
     return standard_->get_accChild(child, out);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    if (!text) return E_POINTER;
+    if (IsSelf(child) && !facts_.description.empty()) return Answer(facts_.description, text);
     return standard_->get_accDescription(child, text);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -212,8 +215,10 @@ void MakeAccessible(HWND control, int number) {
   SetWindowSubclass(control, &AccessibleProc, kAccessibleSubclass, static_cast<DWORD_PTR>(number));
 }
 
-void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue) {
-  auto* facts = new AccessibleFacts{Utf8ToWide(name), textIsValue, false};
+void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue,
+                      const std::string& description) {
+  auto* facts =
+      new AccessibleFacts{Utf8ToWide(name), textIsValue, false, Utf8ToWide(description)};
   if (!SetWindowSubclass(control, &NamedAccessibleProc, kAccessibleSubclass,
                          reinterpret_cast<DWORD_PTR>(facts))) {
     delete facts;

@@ -19,7 +19,9 @@ namespace qv {
 void MakeAccessible(HWND control, int number);
 
 // The same for a control outside the table (the plot window's): named
-// `name` (UTF-8); when `textIsValue`, what it shows is its value.
-void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue);
+// `name` (UTF-8); when `textIsValue`, what it shows is its value; described
+// by `description` when one is given (how to work it).
+void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue,
+                      const std::string& description = "");
 
 }  // namespace qv

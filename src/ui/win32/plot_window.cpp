@@ -194,7 +194,7 @@ void Win32PlotWindow::CreateControls() {
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPlotCanvas)),
                             GetModuleHandleW(nullptr), this);
-  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvasName, true);
+  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvasName, true, text::kPlotCanvasHelp);
   MakeAccessibleAs(AddControl(kPlotNoNumbersText, WC_STATICW, SS_CENTER | SS_NOPREFIX, ""),
                    text::kPlotStatusName, true);
   MakeAccessibleAs(AddControl(kPlotStatusText, WC_STATICW, display, ""), text::kPlotStatusName,

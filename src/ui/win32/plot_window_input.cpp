@@ -13,8 +13,9 @@
 namespace qv {
 namespace {
 
-// The Display interface's filter list ("Text (*.a);;Other (*)", as the Qt
-// dialogs take it) in the common dialogs' "text|pattern|..." form.
+// A filter list of the window's words, in the form the Qt dialogs take
+// ("Text (*.a);;Other (*)"), in the "text|pattern|..." form of
+// AskFileNameFor.
 std::string DialogFilters(const std::string& filters) {
   std::string out;
   std::size_t start = 0;
@@ -35,6 +36,15 @@ std::string DialogFilters(const std::string& filters) {
     start = end + 2;
   }
   return out;
+}
+
+// Where the extension of the file name in `path` starts (its "."), or the
+// path's length when the name has none.
+std::size_t ExtensionAt(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path.size();
+  return dot;
 }
 
 }  // namespace
@@ -101,7 +111,8 @@ void Win32PlotWindow::OnCommaReading() {
 
 void Win32PlotWindow::OpenFileAsked(bool overlay) {
   const std::string path =
-      AskFileNameFor(hwnd_, false, text::kOpenDialogTitle, DialogFilters(text::kPlotCaptureFilter));
+      AskFileNameFor(hwnd_, false, text::kOpenDialogTitle,
+                     DialogFilters(text::kPlotCaptureFilter), path_);
   if (path.empty() || !read_) return;
   PlotFileRead read = read_(path);
   if (read.failure) {
@@ -127,11 +138,11 @@ void Win32PlotWindow::ExportAsked(int id) {
                         : id == kPlotSvgButton ? text::kPlotSvgFilter
                                                : text::kPlotCsvFilter;
   const char* extension = id == kPlotPngButton ? ".png" : id == kPlotSvgButton ? ".svg" : ".csv";
-  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, DialogFilters(filters));
+  // Offered: the file shown, with the export's extension for its own.
+  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, DialogFilters(filters),
+                                    path_.substr(0, ExtensionAt(path_)) + extension);
   if (path.empty()) return;
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += extension;
+  if (ExtensionAt(path) == path.size()) path += extension;
   if (id == kPlotPngButton) {
     ExportPng(path);
   } else if (id == kPlotSvgButton) {
