@@ -29,39 +29,13 @@ inline constexpr char kSaveDialogTitle[] = "Сохранение файла";
 inline constexpr char kOpenDialogFilters[] = "*.ini|*.ini|All Files|*.*";
 inline constexpr char kSaveDialogFilters[] = "*.ini|*.ini;|All Files|*.*";
 
-inline constexpr char kWindowTitle[] = "du-vozizir";
-
-// The plot window's own words (the texts it shows of a plot come with the
-// plot). F7 opens it, in both windows.
-inline constexpr char kShowPlot[] = "Показать график";
-inline constexpr char kShowPlotKey[] = "F7";
-inline constexpr char kPlotWindowTitle[] = "График";  // "qv_1.txt — График"
-inline constexpr char kPlotOpenFile[] = "Открыть файл…";
-inline constexpr char kPlotPage[] = "Страница:";
-inline constexpr char kPlotFitAll[] = "Показать всё";
-inline constexpr char kPlotChannels[] = "Каналы:";
-inline constexpr char kPlotOverlay[] = "Наложение";
-inline constexpr char kPlotOverlayFile[] = "Файл для наложения…";
-inline constexpr char kPlotCommaReading[] = "Запятая:";
-inline constexpr char kPlotCommaAutomatic[] = "по данным";
-inline constexpr char kPlotCommaDecimal[] = "десятичная запятая";
-inline constexpr char kPlotCommaSeparator[] = "разделитель полей";
-inline constexpr char kPlotExportPng[] = "Сохранить PNG…";
-inline constexpr char kPlotExportSvg[] = "Сохранить SVG…";
-inline constexpr char kPlotExportCsv[] = "Сохранить CSV…";
-inline constexpr char kPlotCanvasName[] = "График";
+// How the plot's picture is worked, for screen readers (its description).
 inline constexpr char kPlotCanvasHelp[] =
     "Колесо мыши, + и − меняют масштаб, перетаскивание и стрелки сдвигают, Home показывает всё, "
-    "щелчок ставит первый курсор, Shift+щелчок второй, запятая и точка двигают курсор, Page Up и "
+    "щелчок ставит курсор 1, Shift+щелчок курсор 2, запятая и точка двигают курсор 1, Page Up и "
     "Page Down листают страницы.";
-inline constexpr char kPlotCursorName[] = "Курсоры";
-inline constexpr char kPlotMeasurementsName[] = "Измерения";
-inline constexpr char kPlotStatusName[] = "Состояние";
-inline constexpr char kPlotFilesName[] = "Файлы";
-inline constexpr char kPlotCaptureFilter[] = "Осциллограммы (*.txt);;Все файлы (*)";
-inline constexpr char kPlotPngFilter[] = "PNG (*.png)";
-inline constexpr char kPlotSvgFilter[] = "SVG (*.svg)";
-inline constexpr char kPlotCsvFilter[] = "CSV (*.csv)";
+
+inline constexpr char kWindowTitle[] = "du-vozizir";
 
 // The maker's web address ("https://host/"), a build setting (QV_MAKER_URL);
 // empty unless the build gives one. While it is empty, "Help" and the home
@@ -75,5 +49,31 @@ inline constexpr char kMakerGuidePath[] = "/Archive/html/du-vozizir_User_Guide.h
 // The home link shows the maker's address, or "User guide" without one.
 inline constexpr const char* kHomeLinkCaption =
     sizeof(QV_MAKER_URL) > 1 ? QV_MAKER_URL : "User guide";
+
+// The plot window (both toolkits) and its entry in the main window.
+inline constexpr char kShowPlotMenuEntry[] = "Показать график\tF7";
+inline constexpr char kPlotWindowTitle[] = "График осциллограммы";
+inline constexpr char kPlotOpenFile[] = "Открыть файл...";
+inline constexpr char kPlotPage[] = "Страница";
+inline constexpr char kPlotChannels[] = "Каналы";
+inline constexpr char kPlotOverlay[] = "Наложение";
+inline constexpr char kPlotOpenOverlay[] = "Файл наложения...";
+inline constexpr char kPlotCommaReading[] = "Запятая в числах";
+inline constexpr char kPlotCommaAutomatic[] = "Запятая: по данным";
+inline constexpr char kPlotCommaDecimal[] = "Запятая: десятичная";
+inline constexpr char kPlotCommaSeparator[] = "Запятая: разделитель";
+inline constexpr char kPlotFitAll[] = "Показать всё";
+inline constexpr char kPlotSavePng[] = "PNG...";
+inline constexpr char kPlotSaveSvg[] = "SVG...";
+inline constexpr char kPlotSaveCsv[] = "CSV...";
+inline constexpr char kPlotFiles[] = "Файлы";
+inline constexpr char kPlotCanvas[] = "График";
+inline constexpr char kPlotCursors[] = "Курсоры";
+inline constexpr char kPlotMeasurements[] = "Измерения";
+inline constexpr char kPlotStatus[] = "Состояние";
+inline constexpr char kPlotOpenFilters[] = "Осциллограммы (*.txt)|*.txt|All Files|*.*";
+inline constexpr char kPlotPngFilters[] = "PNG (*.png)|*.png";
+inline constexpr char kPlotSvgFilters[] = "SVG (*.svg)|*.svg";
+inline constexpr char kPlotCsvFilters[] = "CSV (*.csv)|*.csv";
 
 }  // namespace qv::text

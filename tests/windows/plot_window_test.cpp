@@ -335,10 +335,10 @@ TEST_F(PlotWindowTest, EveryControlIsNamed) {
   };
   const Case named[] = {
       {kPlotPageCombo, text::kPlotPage},         {kPlotCommaCombo, text::kPlotCommaReading},
-      {kPlotCanvas, text::kPlotCanvasName},      {kPlotFilesText, text::kPlotFilesName},
-      {kPlotCursorText, text::kPlotCursorName},  {kPlotMeasurementsText, text::kPlotMeasurementsName},
-      {kPlotStatusText, text::kPlotStatusName},  {kPlotOpenButton, text::kPlotOpenFile},
-      {kPlotPngButton, text::kPlotExportPng},    {kPlotOverlayCheck, text::kPlotOverlay},
+      {kPlotCanvas, text::kPlotCanvas},      {kPlotFilesText, text::kPlotFiles},
+      {kPlotCursorText, text::kPlotCursors},  {kPlotMeasurementsText, text::kPlotMeasurements},
+      {kPlotStatusText, text::kPlotStatus},  {kPlotOpenButton, text::kPlotOpenFile},
+      {kPlotPngButton, text::kPlotSavePng},    {kPlotOverlayCheck, text::kPlotOverlay},
   };
   for (const Case& c : named) {
     EXPECT_EQ(Hear(Control(c.id)).name, Utf8ToWide(c.name)) << c.id;
@@ -373,7 +373,7 @@ TEST_F(PlotWindowTest, TabReachesTheCanvasAndTheToggles) {
 // adjustment).
 std::string WaveCapture(double shift) {
   constexpr double kPi = 3.14159265358979323846;
-  std::string text = "qv oscillogram 1\r\nChannels: t Ud Id\r\nSamples: 600, 1 ms apart\r\n";
+  std::string text = "qv oscillogram 3\r\nChannels: t Ud Id\r\nSamples: 600, 1 ms apart\r\n";
   for (int section = 1; section <= 3; ++section) {
     text += "Correct " + std::to_string(section) + " of 3\r\n";
     for (int t = 0; t < 600; ++t) {
@@ -392,8 +392,8 @@ std::string WaveCapture(double shift) {
 TEST_F(PlotWindowTest, DISABLED_PictureOfTheWindow) {
   const char* out = std::getenv("QV_PLOT_PICTURE");
   ASSERT_NE(out, nullptr) << "QV_PLOT_PICTURE names the picture to write";
-  window_->ShowPlot(plot::PlotRequest{WaveCapture(0), "C:\\qv\\qv_1.txt", WaveCapture(0.5),
-                                      "C:\\qv\\qv_1.txt"});
+  window_->ShowPlot(plot::PlotRequest{WaveCapture(0), "C:\\qv\\qv_3.txt", WaveCapture(0.5),
+                                      "C:\\qv\\qv_3.txt"});
   HWND hwnd = window_->Handle();
   RECT outer{0, 0, 1040, 700};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE, 0);

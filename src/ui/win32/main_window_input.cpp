@@ -6,8 +6,6 @@
 
 #include <windowsx.h>
 
-#include <string>
-
 #include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/messages.h"
@@ -164,8 +162,7 @@ bool Win32Window::OnContextMenu(LPARAM lParam) {
   }
   HMENU menu = CreatePopupMenu();
   if (!menu) return false;
-  const std::string entry = std::string(text::kShowPlot) + "\t" + text::kShowPlotKey;
-  AppendMenuW(menu, MF_STRING, kShowPlotCommand, Utf8ToWide(entry).c_str());
+  AppendMenuW(menu, MF_STRING, kShowPlotCommand, Utf8ToWide(text::kShowPlotMenuEntry).c_str());
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr));
   DestroyMenu(menu);

@@ -39,14 +39,14 @@ struct RowPlace {
   bool right;
 };
 constexpr RowPlace kFileRow[] = {
-    {kPlotOpenButton, 110, false}, {kPlotPageLabel, 64, false},  {kPlotPageCombo, 200, false},
-    {kPlotCommaLabel, 60, false},  {kPlotCommaCombo, 150, false}, {kPlotCsvButton, 112, true},
-    {kPlotSvgButton, 112, true},   {kPlotPngButton, 112, true},
+    {kPlotOpenButton, 110, false}, {kPlotPageLabel, 60, false},  {kPlotPageCombo, 200, false},
+    {kPlotCommaLabel, 100, false}, {kPlotCommaCombo, 160, false}, {kPlotCsvButton, 60, true},
+    {kPlotSvgButton, 60, true},    {kPlotPngButton, 60, true},
 };
 constexpr RowPlace kViewRow[] = {
     {kPlotFitButton, 110, false},
-    {kPlotChannelsLabel, 56, false},
-    {kPlotOverlayButton, 160, true},
+    {kPlotChannelsLabel, 60, false},
+    {kPlotOverlayButton, 130, true},
     {kPlotOverlayCheck, 100, true},
 };
 
@@ -171,7 +171,7 @@ void Win32PlotWindow::CreateControls() {
   const DWORD combo = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
   // SS_NOPREFIX: a "&" in a path or a channel's name is shown as it is.
   const DWORD display = SS_LEFT | SS_NOPREFIX;
-  MakeAccessibleAs(AddControl(kPlotFilesText, WC_STATICW, display, ""), text::kPlotFilesName,
+  MakeAccessibleAs(AddControl(kPlotFilesText, WC_STATICW, display, ""), text::kPlotFiles,
                    true);
   AddControl(kPlotOpenButton, WC_BUTTONW, button, text::kPlotOpenFile);
   AddControl(kPlotPageLabel, WC_STATICW, display, text::kPlotPage);
@@ -183,26 +183,26 @@ void Win32PlotWindow::CreateControls() {
        {text::kPlotCommaAutomatic, text::kPlotCommaDecimal, text::kPlotCommaSeparator}) {
     SendMessageW(comma, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(entry).c_str()));
   }
-  AddControl(kPlotPngButton, WC_BUTTONW, button, text::kPlotExportPng);
-  AddControl(kPlotSvgButton, WC_BUTTONW, button, text::kPlotExportSvg);
-  AddControl(kPlotCsvButton, WC_BUTTONW, button, text::kPlotExportCsv);
+  AddControl(kPlotPngButton, WC_BUTTONW, button, text::kPlotSavePng);
+  AddControl(kPlotSvgButton, WC_BUTTONW, button, text::kPlotSaveSvg);
+  AddControl(kPlotCsvButton, WC_BUTTONW, button, text::kPlotSaveCsv);
   AddControl(kPlotFitButton, WC_BUTTONW, button, text::kPlotFitAll);
   AddControl(kPlotChannelsLabel, WC_STATICW, display, text::kPlotChannels);
   AddControl(kPlotOverlayCheck, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, text::kPlotOverlay);
-  AddControl(kPlotOverlayButton, WC_BUTTONW, button, text::kPlotOverlayFile);
+  AddControl(kPlotOverlayButton, WC_BUTTONW, button, text::kPlotOpenOverlay);
   canvas_ = CreateWindowExW(WS_EX_CLIENTEDGE, kPlotCanvasClass, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPlotCanvas)),
                             GetModuleHandleW(nullptr), this);
-  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvasName, true, text::kPlotCanvasHelp);
+  if (canvas_) MakeAccessibleAs(canvas_, text::kPlotCanvas, true, text::kPlotCanvasHelp);
   MakeAccessibleAs(AddControl(kPlotNoNumbersText, WC_STATICW, SS_CENTER | SS_NOPREFIX, ""),
-                   text::kPlotStatusName, true);
-  MakeAccessibleAs(AddControl(kPlotStatusText, WC_STATICW, display, ""), text::kPlotStatusName,
+                   text::kPlotStatus, true);
+  MakeAccessibleAs(AddControl(kPlotStatusText, WC_STATICW, display, ""), text::kPlotStatus,
                    true);
-  MakeAccessibleAs(AddControl(kPlotCursorText, WC_STATICW, display, ""), text::kPlotCursorName,
+  MakeAccessibleAs(AddControl(kPlotCursorText, WC_STATICW, display, ""), text::kPlotCursors,
                    true);
   MakeAccessibleAs(AddControl(kPlotMeasurementsText, WC_STATICW, display, ""),
-                   text::kPlotMeasurementsName, true);
+                   text::kPlotMeasurements, true);
 }
 
 void Win32PlotWindow::LayOut() {

@@ -13,31 +13,6 @@
 namespace qv {
 namespace {
 
-// A filter list of the window's words, in the form the Qt dialogs take
-// ("Text (*.a);;Other (*)"), in the "text|pattern|..." form of
-// AskFileNameFor.
-std::string DialogFilters(const std::string& filters) {
-  std::string out;
-  std::size_t start = 0;
-  while (start <= filters.size()) {
-    std::size_t end = filters.find(";;", start);
-    if (end == std::string::npos) end = filters.size();
-    const std::string entry = filters.substr(start, end - start);
-    const std::size_t open = entry.rfind('(');
-    const std::size_t close = entry.rfind(')');
-    std::string pattern = open != std::string::npos && close > open
-                              ? entry.substr(open + 1, close - open - 1)
-                              : "*.*";
-    if (pattern == "*") pattern = "*.*";
-    for (char& c : pattern) {
-      if (c == ' ') c = ';';
-    }
-    out += (out.empty() ? "" : "|") + entry + "|" + pattern;
-    start = end + 2;
-  }
-  return out;
-}
-
 // Where the extension of the file name in `path` starts (its "."), or the
 // path's length when the name has none.
 std::size_t ExtensionAt(const std::string& path) {
@@ -112,7 +87,7 @@ void Win32PlotWindow::OnCommaReading() {
 void Win32PlotWindow::OpenFileAsked(bool overlay) {
   const std::string path =
       AskFileNameFor(hwnd_, false, text::kOpenDialogTitle,
-                     DialogFilters(text::kPlotCaptureFilter), path_);
+                     text::kPlotOpenFilters, path_);
   if (path.empty() || !read_) return;
   PlotFileRead read = read_(path);
   if (read.failure) {
@@ -134,12 +109,12 @@ void Win32PlotWindow::OpenFileAsked(bool overlay) {
 }
 
 void Win32PlotWindow::ExportAsked(int id) {
-  const char* filters = id == kPlotPngButton   ? text::kPlotPngFilter
-                        : id == kPlotSvgButton ? text::kPlotSvgFilter
-                                               : text::kPlotCsvFilter;
+  const char* filters = id == kPlotPngButton   ? text::kPlotPngFilters
+                        : id == kPlotSvgButton ? text::kPlotSvgFilters
+                                               : text::kPlotCsvFilters;
   const char* extension = id == kPlotPngButton ? ".png" : id == kPlotSvgButton ? ".svg" : ".csv";
   // Offered: the file shown, with the export's extension for its own.
-  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, DialogFilters(filters),
+  std::string path = AskFileNameFor(hwnd_, true, text::kSaveDialogTitle, filters,
                                     path_.substr(0, ExtensionAt(path_)) + extension);
   if (path.empty()) return;
   if (ExtensionAt(path) == path.size()) path += extension;
