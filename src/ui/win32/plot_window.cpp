@@ -88,7 +88,7 @@ int LayOutRow(HWND window, UINT dpi, const RowPlace (&row)[N], int y, int right,
   return leftEnd;
 }
 
-bool RegisterClass(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background) {
+bool RegisterWindowClass(const wchar_t* name, WNDPROC proc, LPCWSTR cursor, HBRUSH background) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = proc;
@@ -136,9 +136,9 @@ void Win32PlotWindow::ShowPlot(const plot::PlotRequest& request) {
 
 bool Win32PlotWindow::Open() {
   const bool registered =
-      RegisterClass(kPlotWindowClass, &WindowProc, IDC_ARROW,
+      RegisterWindowClass(kPlotWindowClass, &WindowProc, IDC_ARROW,
                     reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) &&
-      RegisterClass(kPlotCanvasClass, &CanvasProc, IDC_CROSS, nullptr);
+      RegisterWindowClass(kPlotCanvasClass, &CanvasProc, IDC_CROSS, nullptr);
   if (!registered) return false;
   hwnd_ = CreateWindowExW(0, kPlotWindowClass, Utf8ToWide(text::kPlotWindowTitle).c_str(),
                           WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1100, 760, nullptr,
@@ -351,19 +351,9 @@ LRESULT Win32PlotWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       OnCanvasWheel(wParam, lParam);
       return 0;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      fonts_ = std::make_unique<Win32Fonts>(dpi_);
-      for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(FontId::kDefault)),
-                     FALSE);
-      }
-      const RECT* to = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(hwnd_, nullptr, to->left, to->top, to->right - to->left, to->bottom - to->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && canvas_ && !IsChild(hwnd_, GetFocus())) {
         SetFocus(canvas_);
@@ -385,6 +375,19 @@ LRESULT Win32PlotWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+// Fonts and places for the new resolution, at the place the system offers.
+void Win32PlotWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  fonts_ = std::make_unique<Win32Fonts>(dpi_);
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(FontId::kDefault)),
+                 FALSE);
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
 }
 
 // Tab and Shift+Tab move through the controls, as in a dialog; Escape closes

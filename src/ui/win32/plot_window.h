@@ -91,6 +91,7 @@ class Win32PlotWindow : public PlotViewer {
   void ExportAsked(int id);
   void ShowFailure(const Failure& failure);
   void MoveFocus(bool backwards);
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleCanvas(UINT message, WPARAM wParam, LPARAM lParam);
