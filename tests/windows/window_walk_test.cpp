@@ -10,11 +10,13 @@
 #include <oleacc.h>
 // clang-format on
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/window_session.h"
@@ -171,7 +173,9 @@ struct RaisedControls : WindowEvents {
   void CloseAsked() override {}
   bool StopKeyPressed() override { return false; }
   void PortListOpening() override {}
+  void PlotAsked() override { ++plotAsked; }
   std::vector<int> controls;
+  int plotAsked = 0;
 };
 
 class WindowWalk : public ::testing::Test {
@@ -297,6 +301,63 @@ TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
   display.SetClipboardInParts(
       20, [&] { return next < parts.size() ? parts[next++] : std::string_view(); });
   EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
+}
+
+// Chooses the first entry of every context menu this process opens, from
+// another thread while the window's thread is in the menu; counts them.
+class MenuChooser {
+ public:
+  MenuChooser() : thread_([this] { Watch(); }) {}
+  ~MenuChooser() {
+    done_ = true;
+    thread_.join();
+  }
+  int Opened() const { return opened_; }
+
+ private:
+  void Watch() {
+    HWND last = nullptr;
+    while (!done_) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      DWORD process = 0;
+      if (menu) GetWindowThreadProcessId(menu, &process);
+      if (menu && menu != last && process == GetCurrentProcessId() && IsWindowVisible(menu)) {
+        last = menu;
+        ++opened_;
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+      }
+      if (!menu || !IsWindowVisible(menu)) last = nullptr;
+      Sleep(20);
+    }
+  }
+  std::atomic<bool> done_{false};
+  std::atomic<int> opened_{0};
+  std::thread thread_;
+};
+
+// F7 and the one entry of the context menu of an oscillogram button or the
+// USB Window ask for the plot; elsewhere the right button opens no menu.
+TEST_F(WindowWalk, F7AndTheContextMenuAskForThePlot) {
+  PostMessageW(window_->Control(ctl::kReadButton), WM_KEYDOWN, VK_F7, 1);
+  window_->HandlePendingInput();
+  EXPECT_EQ(recorded_.plotAsked, 1);
+
+  MenuChooser chooser;
+  const auto rightClick = [&](int control) {
+    RECT place{};
+    GetWindowRect(window_->Control(control), &place);
+    const POINT at{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    SendMessageW(window_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window_->Handle()),
+                 MAKELPARAM(at.x, at.y));
+    DrainMessages(window_->Handle());
+  };
+  rightClick(ctl::kOscillogramButton1 + 1);
+  rightClick(ctl::kDumpDisplay);
+  rightClick(ctl::kReadButton);
+  EXPECT_EQ(chooser.Opened(), 2);
+  EXPECT_EQ(recorded_.plotAsked, 3);
+  EXPECT_TRUE(raised.empty());
 }
 
 // The self-painted link is announced as a link with its text, and its
