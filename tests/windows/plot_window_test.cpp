@@ -149,6 +149,45 @@ TEST_F(PainterAndPng, StepsLandOnTheirPixelsAndSurviveThePngFile) {
   EXPECT_FALSE(WritePng(WideToUtf8(TempFile("missing-folder").wstring()) + "\\x.png", painted));
 }
 
+// Where the ink of one label lies: the smallest box around every pixel
+// that is not the background.
+RECT InkOf(const plot::Label& label) {
+  plot::DrawList list;
+  list.width = 120;
+  list.height = 120;
+  list.items.push_back(label);
+  const Pixels pixels = RenderDrawList(list);
+  RECT ink{pixels.width, pixels.height, -1, -1};
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      if (At(pixels, x, y) == 0xFFFFFF) continue;
+      ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y),
+             std::max<LONG>(ink.right, x), std::max<LONG>(ink.bottom, y)};
+    }
+  }
+  return ink;
+}
+
+// A label stands on its baseline at its anchor: after it (Start), around it
+// (Middle) or before it (End); a vertical one reads upwards from it.
+TEST(GdiPainter, LabelsStandWhereTheirAnchorSays) {
+  const plot::Point at{60, 60};
+  const RECT start = InkOf({at, "Ud 870", {0, 0, 0}, plot::Anchor::Start, 14, false});
+  EXPECT_GE(start.left, 59);
+  EXPECT_LT(start.top, 60);
+  EXPECT_LE(start.bottom, 61);  // no descender in the text
+  const RECT middle = InkOf({at, "Ud 870", {0, 0, 0}, plot::Anchor::Middle, 14, false});
+  EXPECT_LT(middle.left, 60);
+  EXPECT_GT(middle.right, 60);
+  const RECT end = InkOf({at, "Ud 870", {0, 0, 0}, plot::Anchor::End, 14, false});
+  EXPECT_LE(end.right, 61);
+  const RECT up = InkOf({at, "Ud 870", {0, 0, 0}, plot::Anchor::Start, 14, true});
+  EXPECT_LE(up.bottom, 61);
+  EXPECT_LT(up.top, 30);  // the text runs upwards
+  EXPECT_LE(up.right, 61);  // its letters stand to the left of the baseline
+  EXPECT_GT(up.bottom - up.top, up.right - up.left);
+}
+
 class PlotWindowTest : public ComThread {
  protected:
   void SetUp() override {
