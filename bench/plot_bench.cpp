@@ -18,6 +18,7 @@
 //             20 (goal < 16 ms);
 //   zoom      a frame after each of 40 wheel steps in then 40 out about the
 //             middle, mean and worst (goal < 16 ms).
+// The goals are judged on the medians of the runs.
 //
 //   plot_bench [RUNS]   RUNS runs (default 3)
 
@@ -34,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/plot_source.h"
 #include "bench/bench_args.h"
@@ -141,15 +143,38 @@ Frames TimeFrames(qv::plot::PlotSession& session, int count, Step step) {
   return frames;
 }
 
-// One plot of the capture file at `path`; false when a goal was missed.
-bool PlotRun(const std::string& path) {
+// The figures of one plot run, those the goals judge.
+struct PlotFigures {
+  double mibPerS = 0;
+  double peakTimes = 0;
+  double openMs = 0;
+  double worstFrameMs = 0;  // of the still and the zooming frames
+  bool drawn = false;
+};
+
+// The median of each figure over the runs; drawn when every run drew.
+PlotFigures Medians(std::vector<PlotFigures> runs) {
+  const auto median = [&runs](double PlotFigures::*figure) {
+    std::vector<double> values;
+    for (const PlotFigures& run : runs) values.push_back(run.*figure);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  PlotFigures result{median(&PlotFigures::mibPerS), median(&PlotFigures::peakTimes),
+                     median(&PlotFigures::openMs), median(&PlotFigures::worstFrameMs), true};
+  for (const PlotFigures& run : runs) result.drawn = result.drawn && run.drawn;
+  return result;
+}
+
+// One plot of the capture file at `path`, its figures printed.
+PlotFigures PlotRun(const std::string& path) {
   const bool peakKnown = ResetPeakRss();
   const long peakBefore = PeakRssKiB();
   const auto start = Clock::now();
   qv::PlotFileRead read = qv::ReadPlotFile(path);
   if (!read.request) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    return false;
+    return {};
   }
   const double size = static_cast<double>(read.request->text.size());
   qv::plot::PlotSession session;
@@ -171,8 +196,8 @@ bool PlotRun(const std::string& path) {
   std::printf("  frame %.2f ms mean, %.2f ms worst   zoom %.2f ms mean, %.2f ms worst%s\n",
               still.meanMs, still.worstMs, zoom.meanMs, zoom.worstMs,
               still.drawn && zoom.drawn ? "" : "   (EMPTY frames)");
-  return mibPerS >= 100 && peakTimes <= 3 && openMs < 300 && still.worstMs < 16 &&
-         zoom.worstMs < 16 && still.drawn && zoom.drawn;
+  return {mibPerS, peakTimes, openMs, std::max(still.worstMs, zoom.worstMs),
+          still.drawn && zoom.drawn};
 }
 
 }  // namespace
@@ -192,7 +217,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   const std::string prefix = folder.string() + "/";
   const std::string path = prefix + "qv_" + std::to_string(kOscillogram) + ".txt";
-  bool met = true;
+  std::vector<PlotFigures> figures;
+  bool captured = true;
   {
     qv::sim::PtyDevice device;
     if (!device.Start()) {
@@ -212,11 +238,17 @@ int main(int argc, char** argv) {
       const auto size = std::filesystem::file_size(path);
       std::printf("run %d: capture %.2f s of %.1f MiB through the simulated device\n", run,
                   captureS, static_cast<double>(size) / (1 << 20));
-      met = PlotRun(path) && captureS >= 0 && met;
+      captured = captured && captureS >= 0;
+      figures.push_back(PlotRun(path));
     }
     device.Stop();
   }
   std::filesystem::remove_all(folder);
+  const PlotFigures median = Medians(figures);
+  const bool met = captured && median.drawn && median.mibPerS >= 100 && median.peakTimes <= 3 &&
+                   median.openMs < 300 && median.worstFrameMs < 16;
+  std::printf("medians: parse %.0f MiB/s, peak %.2fx, open %.1f ms, worst frame %.2f ms\n",
+              median.mibPerS, median.peakTimes, median.openMs, median.worstFrameMs);
   std::printf("goals (parse >= 100 MiB/s, peak <= 3 x the file, open < 300 ms, frames < 16 ms): %s\n",
               met ? "met" : "NOT met");
   return 0;

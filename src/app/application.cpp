@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/clipboard_copy.h"
 #include "app/user_guide.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
@@ -12,6 +13,7 @@
 #include "link/exchanges.h"
 #include "link/wire.h"
 #include "osc/capture.h"
+#include "osc/sections.h"
 #include "ui/controls.h"
 #include "ui/display.h"
 #include "ui/messages.h"
@@ -278,9 +280,15 @@ void Application::CaptureOscillogram(int n) {
   platform_.display.SetText(ctl::kDumpDisplay, std::to_string(n));
   const std::string path = platform_.captureFolder + "qv_" + std::to_string(n) + ".txt";
   captures_.BeforeCapture(n, path);
-  const CaptureResult result = qv::CaptureOscillogram(n, state_.link, platform_.display,
-                                                      platform_.sleeper, platform_.captureFolder);
-  captures_.AfterCapture(n, path, result);
+  // Oscillogram 1's first section takes its file's name: the whole capture is
+  // then kept from the clipboard's text for the plot.
+  const bool sectionTakesTheName = path == platform_.captureFolder + SectionFileName(0);
+  ClipboardCopy display(platform_.display, sectionTakesTheName ? kPlotFileLimit : 0);
+  const CaptureResult result =
+      qv::CaptureOscillogram(n, state_.link, display, platform_.sleeper, platform_.captureFolder);
+  std::string text;
+  captures_.AfterCapture(n, path, result,
+                         display.Take(text) ? std::optional(std::move(text)) : std::nullopt);
 }
 
 void Application::Shutdown() {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/section_cut.h"
 #include "plot/cp1251_utf8.h"
 #include "plot/row_reader.h"
+#include "plot/section_cut.h"
 
 namespace qv::plot {
 namespace {
@@ -14,6 +14,9 @@ namespace {
 constexpr std::string_view kEndMarker = "End_Oscillog";
 constexpr std::string_view kChannelsPrefix = "channels:";
 constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
+// More fields than this make a line that is not a row: one stray line of
+// numbers in a long capture would otherwise add a column, all NaN, per field.
+constexpr std::size_t kMostChannels = 32;
 
 // A line that may name the channels: "Channels: a b c" or a row of words.
 struct NameLine {
@@ -21,12 +24,14 @@ struct NameLine {
   std::size_t offset = 0;  // in the capture
 };
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -55,7 +60,8 @@ bool ChannelsLineNames(std::string_view line, std::vector<std::string_view>& nam
 
 bool IsWord(std::string_view field) {
   double ignored = 0;
-  return !field.empty() && !ParseNumber(field, true, ignored) && !ParseNumber(field, false, ignored);
+  return !field.empty() && !ParseNumber(field, true, ignored) &&
+         !ParseNumber(field, false, ignored);
 }
 
 // A row of `count` words as `format` cuts it; one word alone names nothing
@@ -71,8 +77,9 @@ bool WordRowNames(std::string_view line, RowFormat format, std::size_t count,
 bool MayNameChannels(std::string_view line) {
   std::vector<std::string_view> fields;
   if (ChannelsLineNames(line, fields)) return true;
-  for (const RowFormat format : {RowFormat{Separator::Semicolon, true}, RowFormat{Separator::Tab, true},
-                                 RowFormat{Separator::Blanks, false}, RowFormat{Separator::Comma, false}}) {
+  for (const RowFormat format :
+       {RowFormat{Separator::Semicolon, true}, RowFormat{Separator::Tab, true},
+        RowFormat{Separator::Blanks, false}, RowFormat{Separator::Comma, false}}) {
     SplitFields(line, format, fields);
     if (fields.size() >= 2 && std::all_of(fields.begin(), fields.end(), IsWord)) return true;
   }
@@ -108,7 +115,9 @@ class ColumnBuilder {
   void Add(const std::vector<double>& values) {
     while (columns_.size() < values.size()) {
       columns_.emplace_back();
-      columns_.back().reserve(rowBound_);
+      // Room for every row only for the columns of the first row: a column
+      // a later, longer row opens may stay nearly empty.
+      if (rows_ == 0) columns_.back().reserve(rowBound_);
       columns_.back().resize(rows_, kMissing);
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -159,7 +168,8 @@ void ChooseXAxis(ColumnBuilder& built, ParsedPage& page) {
 }
 
 ValueRange RangeOf(const std::vector<float>& values) {
-  ValueRange range{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  ValueRange range{std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::quiet_NaN()};
   for (float v : values) {
     if (std::isnan(v)) continue;
     if (!(v >= range.low)) range.low = v;  // NaN at first
@@ -171,9 +181,12 @@ ValueRange RangeOf(const std::vector<float>& values) {
 RowFormat FormatOf(std::string_view body, CommaReading reading) {
   const Separator separator = ChooseSeparator(body);
   switch (reading) {
-    case CommaReading::DecimalComma: return {separator, true};
-    case CommaReading::FieldSeparator: return {separator, false};
-    case CommaReading::Automatic: break;
+    case CommaReading::DecimalComma:
+      return {separator, true};
+    case CommaReading::FieldSeparator:
+      return {separator, false};
+    case CommaReading::Automatic:
+      break;
   }
   return {separator, separator == Separator::Semicolon || separator == Separator::Tab};
 }
@@ -191,12 +204,13 @@ ParsedPage ParseBody(std::string_view body, std::size_t bodyOffset, CommaReading
   std::size_t pos = 0;
   std::string_view line;
   while (NextLine(body, pos, line)) {
-    if (ReadRow(line, format, fields, values)) {
+    if (ReadRow(line, format, fields, values) && values.size() <= kMostChannels) {
       built.Add(values);
     } else if (!fields.empty()) {
       ++page.skippedLines;
       if (built.Rows() == 0 && MayNameChannels(line)) {
-        candidates.push_back({line, bodyOffset + static_cast<std::size_t>(line.data() - body.data())});
+        candidates.push_back(
+            {line, bodyOffset + static_cast<std::size_t>(line.data() - body.data())});
       }
     }
   }
@@ -231,7 +245,8 @@ ParsedPage ParseSection(std::string_view text, const Section& section, CommaRead
   bodyStart = bodyStart == std::string_view::npos ? whole.size() : bodyStart + 1;
   std::string_view title = whole.substr(0, bodyStart);
   while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.remove_suffix(1);
-  ParsedPage page = ParseBody(whole.substr(bodyStart), section.offset + bodyStart, reading, candidates);
+  ParsedPage page =
+      ParseBody(whole.substr(bodyStart), section.offset + bodyStart, reading, candidates);
   page.title = Cp1251ToUtf8(TrimBlanks(title));
   page.isSection = true;
   return page;

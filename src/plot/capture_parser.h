@@ -24,8 +24,8 @@ struct ParsedPage {
   // The x axis: the first column (t, time, or rising through the page), else
   // empty and the sample index is the x value.
   std::vector<double> x;
-  std::string xName;               // UTF-8; "" for the sample index
-  std::vector<std::string> names;  // UTF-8, one per channel
+  std::string xName;                         // UTF-8; "" for the sample index
+  std::vector<std::string> names;            // UTF-8, one per channel
   std::vector<std::vector<float>> channels;  // NaN where a row had no such field
   std::vector<ValueRange> ranges;            // each channel's, over the whole page
   std::size_t rows = 0;

@@ -30,7 +30,8 @@ void ClipEnds(std::vector<Point>& line, double left, double right) {
     const double t = (edge - inside.x) / (outside.x - inside.x);
     return Point{edge, inside.y + t * (outside.y - inside.y)};
   };
-  if (line.size() >= 2 && line[0].x < left && line[1].x >= left) line[0] = cut(line[0], line[1], left);
+  if (line.size() >= 2 && line[0].x < left && line[1].x >= left)
+    line[0] = cut(line[0], line[1], left);
   const std::size_t n = line.size();
   if (n >= 2 && line[n - 1].x > right && line[n - 2].x <= right) {
     line[n - 1] = cut(line[n - 1], line[n - 2], right);
@@ -43,9 +44,9 @@ void EndLine(std::vector<std::vector<Point>>& lines, std::vector<Point>& line) {
   line.clear();
 }
 
-std::vector<std::vector<Point>> EverySample(const ParsedPage& page, const std::vector<float>& values,
-                                            std::size_t first, std::size_t last,
-                                            const TraceView& view) {
+std::vector<std::vector<Point>> EverySample(const ParsedPage& page,
+                                            const std::vector<float>& values, std::size_t first,
+                                            std::size_t last, const TraceView& view) {
   const Scale scale(view);
   std::vector<std::vector<Point>> lines;
   std::vector<Point> line;
@@ -62,57 +63,82 @@ std::vector<std::vector<Point>> EverySample(const ParsedPage& page, const std::v
   return lines;
 }
 
-// One pixel column's samples: first, minimum, maximum and last, by row.
-struct ColumnSummary {
-  std::size_t first = 0, min = 0, max = 0, last = 0;
-  bool any = false;
-  bool missing = false;  // a row of the column has no value: the line breaks there
+// The pixel column each row of [first, last) falls in, rising with the row.
+class ColumnOfRow {
+ public:
+  ColumnOfRow(const ParsedPage& page, const TraceView& view, const Scale& scale)
+      : page_(page),
+        x0_(view.x0),
+        xPerPixel_(scale.xPerPixel),
+        columns_(std::max(1L, std::lround(std::ceil(view.area.width)))) {}
 
-  void Add(std::size_t row, const std::vector<float>& values) {
-    if (!any) {
-      first = min = max = row;
-      any = true;
+  long Columns() const { return columns_; }
+  long operator()(std::size_t row) const {
+    return std::clamp(static_cast<long>((page_.X(row) - x0_) / xPerPixel_), 0L, columns_ - 1);
+  }
+  // The first row of [from, last) in a column after `column`: galloping from
+  // `from`, since it is near, then halving (rows stay in the cache).
+  std::size_t EndOf(long column, std::size_t from, std::size_t last) const {
+    std::size_t step = 1;
+    while (from + step < last && (*this)(from + step) <= column) {
+      from += step;
+      step *= 2;
     }
-    if (values[row] < values[min]) min = row;
-    if (values[row] > values[max]) max = row;
-    last = row;
+    last = std::min(last, from + step);
+    while (from < last) {
+      const std::size_t middle = from + (last - from) / 2;
+      if ((*this)(middle) <= column) {
+        from = middle + 1;
+      } else {
+        last = middle;
+      }
+    }
+    return from;
   }
 
-  void AppendTo(std::vector<Point>& line, double x, const std::vector<float>& values,
-                const Scale& scale) const {
-    std::size_t rows[4] = {first, std::min(min, max), std::max(min, max), last};
-    for (std::size_t k = 0; k < 4; ++k) {
-      if (k > 0 && rows[k] == rows[k - 1]) continue;
-      line.push_back({x, scale.Y(values[rows[k]])});
-    }
-  }
+ private:
+  const ParsedPage& page_;
+  double x0_, xPerPixel_;
+  long columns_;
 };
+
+// The first, lowest, highest and last value of rows [begin, end) of a
+// column; nothing when all are missing. They share one x, so the line covers
+// lowest to highest whatever their order.
+void AppendColumn(std::vector<Point>& line, double x, const std::vector<float>& values,
+                  std::size_t begin, std::size_t end, const Scale& scale) {
+  while (begin < end && std::isnan(values[begin])) ++begin;
+  while (end > begin && std::isnan(values[end - 1])) --end;
+  if (begin == end) return;
+  float low = values[begin], high = low;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    const float v = values[i];
+    low = v < low ? v : low;  // a NaN compares false and is passed over
+    high = v > high ? v : high;
+  }
+  const float points[4] = {values[begin], low, high, values[end - 1]};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (k > 0 && points[k] == points[k - 1]) continue;
+    line.push_back({x, scale.Y(points[k])});
+  }
+}
 
 std::vector<std::vector<Point>> PerColumn(const ParsedPage& page, const std::vector<float>& values,
                                           std::size_t first, std::size_t last,
                                           const TraceView& view) {
   const Scale scale(view);
-  const long columns = std::max(1L, std::lround(std::ceil(view.area.width)));
+  const ColumnOfRow columnOf(page, view, scale);
   std::vector<std::vector<Point>> lines;
   std::vector<Point> line;
-  ColumnSummary summary;
-  long column = 0;
-  auto flush = [&] {
-    if (summary.any) summary.AppendTo(line, view.area.x + column + 0.5, values, scale);
-    else if (summary.missing) EndLine(lines, line);
-    summary = {};
-  };
-  for (std::size_t i = first; i < last; ++i) {
-    const long at = std::clamp(static_cast<long>((page.X(i) - view.x0) / scale.xPerPixel), 0L,
-                               columns - 1);
-    while (column < at) {
-      flush();
-      ++column;
-    }
-    if (std::isnan(values[i])) summary.missing = true;
-    else summary.Add(i, values);
+  for (std::size_t begin = first; begin < last;) {
+    const long column = columnOf(begin);
+    const std::size_t end = columnOf.EndOf(column, begin, last);
+    const std::size_t before = line.size();
+    AppendColumn(line, view.area.x + static_cast<double>(column) + 0.5, values, begin, end, scale);
+    // A column whose rows all miss their value breaks the line.
+    if (line.size() == before) EndLine(lines, line);
+    begin = end;
   }
-  flush();
   EndLine(lines, line);
   return lines;
 }

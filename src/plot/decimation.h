@@ -19,9 +19,9 @@ namespace qv::plot {
 std::pair<std::size_t, std::size_t> VisibleRows(const ParsedPage& page, double x0, double x1);
 
 struct TraceView {
-  double x0 = 0, x1 = 1;        // the visible span
-  double yLow = 0, yHigh = 1;   // the axis the channel is drawn against
-  Rect area;                    // where, in pixels
+  double x0 = 0, x1 = 1;       // the visible span
+  double yLow = 0, yHigh = 1;  // the axis the channel is drawn against
+  Rect area;                   // where, in pixels
 };
 
 // The polylines of `values` (a channel of `page`); a run of missing values

@@ -53,7 +53,8 @@ ValueRange Padded(ValueRange range) {
 Axes SplitAxes(const FrameContent& content) {
   Axes axes;
   double largest = 0;
-  for (std::size_t ch : content.shown) largest = std::max(largest, SizeOf(ChannelRange(content, ch)));
+  for (std::size_t ch : content.shown)
+    largest = std::max(largest, SizeOf(ChannelRange(content, ch)));
   const ValueRange none{NAN, NAN};
   ValueRange left = none, right = none;
   for (std::size_t ch : content.shown) {
@@ -77,14 +78,18 @@ double XPixel(const Rect& area, const FrameContent& content, double x) {
 }
 
 void DrawYAxis(DrawList& list, const Rect& area, ValueRange range, bool right) {
-  const Ticks ticks = RoundTicks(range.low, range.high, std::max(2, static_cast<int>(area.height / 60)));
+  const Ticks ticks =
+      RoundTicks(range.low, range.high, std::max(2, static_cast<int>(area.height / 60)));
   const double edge = right ? area.x + area.width : area.x;
   for (double value : ticks.values) {
     const double y = YPixel(area, range, value);
     if (!right) list.items.push_back(Line{{area.x, y}, {area.x + area.width, y}, kGrid});
     list.items.push_back(Line{{edge, y}, {edge + (right ? 4 : -4), y}, kInk});
-    list.items.push_back(Label{{edge + (right ? 6 : -6), y + 4}, FormatTick(value, ticks.step), kInk,
-                               right ? Anchor::Start : Anchor::End, kTickSize});
+    list.items.push_back(Label{{edge + (right ? 6 : -6), y + 4},
+                               FormatTick(value, ticks.step),
+                               kInk,
+                               right ? Anchor::Start : Anchor::End,
+                               kTickSize});
   }
 }
 
@@ -96,12 +101,15 @@ void DrawXAxis(DrawList& list, const Rect& area, const FrameContent& content) {
     const double x = XPixel(area, content, value);
     list.items.push_back(Line{{x, area.y}, {x, bottom}, kGrid});
     list.items.push_back(Line{{x, bottom}, {x, bottom + 4}, kInk});
-    list.items.push_back(Label{{x, bottom + 16}, FormatTick(value, ticks.step), kInk, Anchor::Middle,
-                               kTickSize});
+    list.items.push_back(
+        Label{{x, bottom + 16}, FormatTick(value, ticks.step), kInk, Anchor::Middle, kTickSize});
   }
   const std::string& name = content.page->xName;
-  list.items.push_back(Label{{area.x + area.width, bottom + 32}, name.empty() ? text::kSampleIndex : name,
-                             kInk, Anchor::End, kTickSize});
+  list.items.push_back(Label{{area.x + area.width, bottom + 32},
+                             name.empty() ? text::kSampleIndex : name,
+                             kInk,
+                             Anchor::End,
+                             kTickSize});
 }
 
 void DrawTraces(DrawList& list, const Rect& area, const FrameContent& content, const Axes& axes,
@@ -123,8 +131,8 @@ void DrawCursors(DrawList& list, const Rect& area, const FrameContent& content) 
     const double x = XPixel(area, content, content.page->X(content.cursorRows[k]));
     if (x < area.x || x > area.x + area.width) continue;
     list.items.push_back(Line{{x, area.y}, {x, area.y + area.height}, kCursorColor, 1, true});
-    list.items.push_back(Label{{x + 3, area.y + 12}, std::to_string(k + 1), kCursorColor,
-                               Anchor::Start, kTickSize});
+    list.items.push_back(
+        Label{{x + 3, area.y + 12}, std::to_string(k + 1), kCursorColor, Anchor::Start, kTickSize});
   }
 }
 
@@ -149,8 +157,8 @@ void DrawLegend(DrawList& list, const Rect& area, const FrameContent& content, c
   }
   if (content.overlay) {
     list.items.push_back(Line{{x, y - 4}, {x + 18, y - 4}, Lighter(kCursorColor), 2});
-    list.items.push_back(Label{{x + 22, y}, text::kOverlay + content.overlayName, kInk,
-                               Anchor::Start, kLegendSize});
+    list.items.push_back(
+        Label{{x + 22, y}, text::kOverlay + content.overlayName, kInk, Anchor::Start, kLegendSize});
   }
 }
 

@@ -1,19 +1,10 @@
 #include "plot/plot_session.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <optional>
+#include <tuple>
 
-#include "plot/axis_ticks.h"
-#include "plot/plot_session_state.h"
-#include "plot/decimation.h"
-#include "plot/measurements.h"
 #include "plot/palette.h"
-#include "plot/plot_frame.h"
-#include "plot/plot_texts.h"
-#include "plot/svg_writer.h"
+#include "plot/plot_session_state.h"
 
 namespace qv::plot {
 namespace {
@@ -45,9 +36,15 @@ void PlotSession::SetOverlay(std::string text, std::string path) {
   s.overlay = s.overlayPath.empty() ? ParsedCapture{} : ParseCapture(s.overlayText, s.reading);
 }
 
-void PlotSession::SetOverlayShown(bool shown) { state_->overlayShown = shown; }
-bool PlotSession::HasOverlay() const { return !state_->overlayPath.empty(); }
-bool PlotSession::OverlayShown() const { return state_->overlayShown; }
+void PlotSession::SetOverlayShown(bool shown) {
+  state_->overlayShown = shown;
+}
+bool PlotSession::HasOverlay() const {
+  return !state_->overlayPath.empty();
+}
+bool PlotSession::OverlayShown() const {
+  return state_->overlayShown;
+}
 
 void PlotSession::SetCommaReading(CommaReading reading) {
   State& s = *state_;
@@ -59,9 +56,15 @@ void PlotSession::SetCommaReading(CommaReading reading) {
   s.ResetView();
 }
 
-CommaReading PlotSession::Reading() const { return state_->reading; }
-std::size_t PlotSession::PageCount() const { return state_->capture.pages.size(); }
-std::size_t PlotSession::Page() const { return state_->page; }
+CommaReading PlotSession::Reading() const {
+  return state_->reading;
+}
+std::size_t PlotSession::PageCount() const {
+  return state_->capture.pages.size();
+}
+std::size_t PlotSession::Page() const {
+  return state_->page;
+}
 
 void PlotSession::ShowPage(std::size_t page) {
   State& s = *state_;
@@ -84,18 +87,7 @@ void PlotSession::SetChannelShown(std::size_t channel, bool shown) {
 }
 
 DrawList PlotSession::Frame(double width, double height) const {
-  const State& s = *state_;
-  FrameContent content;
-  content.page = &s.Shown();
-  content.overlay = s.OverlayPage();
-  if (content.overlay) content.overlayName = BaseName(s.overlayPath);
-  content.shown = s.ShownChannels();
-  content.x0 = s.x0;
-  content.x1 = s.x1;
-  for (const auto& cursor : s.cursors) if (cursor) content.cursorRows.push_back(*cursor);
-  if (!s.capture.hasNumbers) content.message = text::kNoNumbers;
-  else if (s.Shown().rows == 0) content.message = text::kPageHasNoNumbers;
-  DrawList list = BuildFrame(content, width, height);
+  DrawList list = state_->Draw(width, height);
   // Input comes in this frame's pixels.
   state_->lastArea = list.plotArea;
   return list;
@@ -118,21 +110,39 @@ void PlotSession::PanBy(double dx) {
   s.ClampSpan();
 }
 
-void PlotSession::FitAll() { std::tie(state_->x0, state_->x1) = state_->FullSpan(); }
+void PlotSession::FitAll() {
+  std::tie(state_->x0, state_->x1) = state_->FullSpan();
+}
 
 void PlotSession::Key(PlotKey key) {
   State& s = *state_;
   const Rect& area = s.lastArea;
   switch (key) {
-    case PlotKey::PanLeft: PanBy(area.width * kKeyPanShare); break;
-    case PlotKey::PanRight: PanBy(-area.width * kKeyPanShare); break;
-    case PlotKey::ZoomIn: ZoomAt(area.x + area.width / 2, kKeyZoom); break;
-    case PlotKey::ZoomOut: ZoomAt(area.x + area.width / 2, 1 / kKeyZoom); break;
-    case PlotKey::FitAll: FitAll(); break;
-    case PlotKey::PreviousPage: if (s.page > 0) ShowPage(s.page - 1); break;
-    case PlotKey::NextPage: ShowPage(s.page + 1); break;
+    case PlotKey::PanLeft:
+      PanBy(area.width * kKeyPanShare);
+      break;
+    case PlotKey::PanRight:
+      PanBy(-area.width * kKeyPanShare);
+      break;
+    case PlotKey::ZoomIn:
+      ZoomAt(area.x + area.width / 2, kKeyZoom);
+      break;
+    case PlotKey::ZoomOut:
+      ZoomAt(area.x + area.width / 2, 1 / kKeyZoom);
+      break;
+    case PlotKey::FitAll:
+      FitAll();
+      break;
+    case PlotKey::PreviousPage:
+      if (s.page > 0) ShowPage(s.page - 1);
+      break;
+    case PlotKey::NextPage:
+      ShowPage(s.page + 1);
+      break;
     case PlotKey::CursorLeft:
-    case PlotKey::CursorRight: s.MoveCursor(key == PlotKey::CursorRight ? 1 : -1); break;
+    case PlotKey::CursorRight:
+      s.MoveCursor(key == PlotKey::CursorRight ? 1 : -1);
+      break;
   }
 }
 

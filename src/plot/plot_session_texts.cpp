@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "osc/sections.h"
+#include "plot/axis_ticks.h"
 #include "plot/measurements.h"
 #include "plot/plot_session_state.h"
 #include "plot/plot_texts.h"
@@ -40,8 +41,8 @@ std::string ValueText(double value) {
   return std::isnan(value) ? std::string(text::kNoValues) : FormatNumber(value);
 }
 
-std::string CursorLine(const ParsedPage& page, const std::vector<std::size_t>& shown,
-                       std::size_t k, std::size_t row) {
+std::string CursorLine(const ParsedPage& page, const std::vector<std::size_t>& shown, std::size_t k,
+                       std::size_t row) {
   std::string line = text::kCursor + std::to_string(k + 1) + ": " + XName(page) + " = " +
                      FormatNumber(page.X(row));
   for (std::size_t ch : shown) {
@@ -75,9 +76,8 @@ std::string DifferenceLine(const ParsedPage& page, const std::vector<std::size_t
 std::string MeasurementLine(const std::string& name, const Measurement& m) {
   if (m.count == 0) return name + ": " + text::kNoValues;
   return name + ": " + text::kMinimum + " " + FormatNumber(m.min) + "; " + text::kMaximum + " " +
-         FormatNumber(m.max) + "; " + text::kMean + " " + FormatNumber(m.mean) + "; " +
-         text::kRms + " " + FormatNumber(m.rms) + "; " + text::kPeakToPeak + " " +
-         FormatNumber(m.peakToPeak);
+         FormatNumber(m.max) + "; " + text::kMean + " " + FormatNumber(m.mean) + "; " + text::kRms +
+         " " + FormatNumber(m.rms) + "; " + text::kPeakToPeak + " " + FormatNumber(m.peakToPeak);
 }
 
 void AppendShortest(std::string& out, double value) {
@@ -122,10 +122,13 @@ void AppendCsvRows(std::string& out, const ParsedPage& page) {
 void AppendCsvMeasurements(std::string& out, const ParsedPage& page,
                            std::pair<std::size_t, std::size_t> rows) {
   std::vector<Measurement> measured;
-  for (const auto& channel : page.channels) measured.push_back(Measure(channel, rows.first, rows.second));
+  for (const auto& channel : page.channels)
+    measured.push_back(Measure(channel, rows.first, rows.second));
   const std::pair<const char*, double Measurement::*> kinds[] = {
-      {text::kMinimum, &Measurement::min},   {text::kMaximum, &Measurement::max},
-      {text::kMean, &Measurement::mean},     {text::kRms, &Measurement::rms},
+      {text::kMinimum, &Measurement::min},
+      {text::kMaximum, &Measurement::max},
+      {text::kMean, &Measurement::mean},
+      {text::kRms, &Measurement::rms},
       {text::kPeakToPeak, &Measurement::peakToPeak},
   };
   out += "\r\n";
@@ -202,7 +205,9 @@ std::string PlotSession::StatusText() const {
   return text;
 }
 
-bool PlotSession::HasNumbers() const { return state_->capture.hasNumbers; }
+bool PlotSession::HasNumbers() const {
+  return state_->capture.hasNumbers;
+}
 
 std::string PlotSession::Csv() const {
   const State& s = *state_;
@@ -213,7 +218,7 @@ std::string PlotSession::Csv() const {
 }
 
 std::string PlotSession::Svg(double width, double height) const {
-  return WriteSvg(Frame(width, height));
+  return WriteSvg(state_->Draw(width, height));  // not a frame shown: input keeps its pixels
 }
 
 }  // namespace qv::plot

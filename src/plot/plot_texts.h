@@ -18,7 +18,7 @@ inline constexpr char kNoValues[] = "нет значений";
 inline constexpr char kLinesSkipped[] = "Пропущено строк без чисел: ";  // + count
 inline constexpr char kNoNumbers[] = "В файле нет чисел для графика";
 inline constexpr char kPageHasNoNumbers[] = "На этой странице нет чисел";
-inline constexpr char kSampleIndex[] = "n";  // the x axis when no column is time
+inline constexpr char kSampleIndex[] = "n";        // the x axis when no column is time
 inline constexpr char kOverlay[] = "наложение: ";  // + the overlay's file name
 
 }  // namespace qv::plot::text

@@ -2,14 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace qv::plot {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -27,10 +32,14 @@ bool StartsLikeNumber(std::string_view line) {
 bool IsDelimiter(char c, RowFormat format) {
   if (c == ',' && !format.decimalComma) return true;
   switch (format.separator) {
-    case Separator::Semicolon: return c == ';';
-    case Separator::Tab: return c == '\t';
-    case Separator::Blanks: return IsBlank(c);
-    case Separator::Comma: return false;
+    case Separator::Semicolon:
+      return c == ';';
+    case Separator::Tab:
+      return c == '\t';
+    case Separator::Blanks:
+      return IsBlank(c);
+    case Separator::Comma:
+      return false;
   }
   return false;
 }
@@ -64,6 +73,33 @@ void SplitEach(std::string_view line, RowFormat format, std::vector<std::string_
   }
   // A separator closing the line ("1;2;") opens no field of its own.
   if (start < line.size()) fields.push_back(TrimBlanks(line.substr(start)));
+}
+
+// "870,5", "-12.25", "3": digits with at most one decimal point, few enough
+// that mantissa / 10^decimals is exact before its one rounding (both below
+// 2^53), which is what from_chars would give. False for anything else
+// (exponents, long fractions), which from_chars then reads.
+bool ParsePlainDecimal(std::string_view field, bool decimalComma, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kMostDigits = 15;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (char c : field) {
+    if (IsDigit(c)) {
+      if (++digits > kMostDigits) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      decimals += point;
+    } else if ((c == '.' || (c == ',' && decimalComma)) && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  value = static_cast<double>(mantissa) / kPowers[decimals];
+  return true;
 }
 
 }  // namespace
@@ -106,7 +142,13 @@ bool ParseNumber(std::string_view field, bool decimalComma, double& value) {
     negative = field.front() == '-';
     field.remove_prefix(1);
   }
-  if (field.empty() || !(IsDigit(field.front()) || field.front() == '.')) return false;
+  const bool pointFirst =
+      !field.empty() && (field.front() == '.' || (field.front() == ',' && decimalComma));
+  if (field.empty() || !(IsDigit(field.front()) || pointFirst)) return false;
+  if (ParsePlainDecimal(field, decimalComma, value)) {
+    if (negative) value = -value;
+    return true;
+  }
   char copy[64];
   if (decimalComma && field.find(',') != std::string_view::npos) {
     if (field.size() > sizeof copy) return false;

@@ -39,11 +39,21 @@ void AppendColor(std::string& out, const char* name, Rgb color) {
 void AppendEscaped(std::string& out, const std::string& text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
     }
@@ -56,8 +66,10 @@ void Write(std::string& out, const Box& box) {
   AppendAttribute(out, "y", box.rect.y);
   AppendAttribute(out, "width", box.rect.width);
   AppendAttribute(out, "height", box.rect.height);
-  if (box.filled) AppendColor(out, "fill", box.fill);
-  else out += " fill=\"none\"";
+  if (box.filled)
+    AppendColor(out, "fill", box.fill);
+  else
+    out += " fill=\"none\"";
   if (box.stroked) AppendColor(out, "stroke", box.stroke);
   out += "/>\n";
 }
@@ -113,7 +125,8 @@ void Write(std::string& out, const Label& label) {
 }  // namespace
 
 std::string WriteSvg(const DrawList& list) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
   AppendAttribute(out, "width", list.width);
   AppendAttribute(out, "height", list.height);
   out += " viewBox=\"0 0 ";

@@ -429,7 +429,8 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
     Click(ctl::kOscillogramButton1 + n - 1);
     return std::string(text.begin(), text.end());
   };
-  const std::string qv2 = (folder / "qv_2.txt").string();
+  // As the platform's capture folder names it.
+  const std::string qv2 = folder.string() + "/qv_2.txt";
 
   const std::string first = capture(2, "first\n");
   PlotFileRead read = app->LastCapturePlot();
@@ -449,9 +450,28 @@ TEST_F(ApplicationTest, PlotOfTheLastCaptureHasThePreviousOneBehind) {
   capture(3, "third\n");
   read = app->LastCapturePlot();
   ASSERT_TRUE(read.request);
-  EXPECT_EQ(read.request->path, (folder / "qv_3.txt").string());
+  EXPECT_EQ(read.request->path, folder.string() + "/qv_3.txt");
   EXPECT_EQ(read.request->overlayText, "");
   EXPECT_TRUE(display.messages.empty());
+}
+
+// qv_1.txt holds only the first section after a capture of oscillogram 1;
+// its plot is the whole capture all the same, the channels' names included.
+TEST_F(ApplicationTest, OscillogramOnesPlotIsTheWholeCapture) {
+  sim::Engine& device = ports.Add("COM3");
+  app->DiscoverPorts({"COM3"});
+  ChoosePort("COM3");
+  const sim::Bytes first = sim::DefaultOscillogram(1);
+  Click(ctl::kOscillogramButton1);
+  sim::Bytes second = first;
+  second.insert(second.begin(), {'2', '\n'});
+  device.SetOscillogram(1, second);
+  Click(ctl::kOscillogramButton1);
+  const PlotFileRead read = app->LastCapturePlot();
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->path, folder.string() + "/qv_1.txt");
+  EXPECT_EQ(read.request->text, std::string(second.begin(), second.end()));
+  EXPECT_EQ(read.request->overlayText, std::string(first.begin(), first.end()));
 }
 
 TEST_F(ApplicationTest, ACaptureOfAnotherNumberReplacingTheFileDropsItsPrevious) {

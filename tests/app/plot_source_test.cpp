@@ -45,8 +45,12 @@ TEST_F(PlotFileTest, AFileIsReadWholeOrItsFailureNamesIt) {
   EXPECT_EQ(read.request->overlayPath, "");
 
   const std::string large = (folder / "large.txt").string();
-  std::ofstream(large, std::ios::binary).close();
-  fs::resize_file(large, kPlotFileLimit + 1);
+  {
+    // One byte beyond the limit, the rest a hole where the file system has them.
+    std::ofstream out(large, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(kPlotFileLimit));
+    out.put('\n');
+  }
   struct Case {
     std::string path;
     FailureKind kind;

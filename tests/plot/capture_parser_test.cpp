@@ -1,8 +1,10 @@
 #include "plot/capture_parser.h"
+#include "plot/row_reader.h"
 #include "plot/section_cut.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -38,6 +40,8 @@ void ExpectValues(const std::vector<float>& actual, const std::vector<double>& e
 
 TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
   const auto A = CommaReading::Automatic;
+  std::string manyFields;
+  for (int i = 0; i < 40; ++i) manyFields += "7 ";
   const ParseCase cases[] = {
       {"semicolons, decimal commas", "1;870,5;990,25\n2;871;991\n", A, "1", {1, 2}, {"2", "3"},
        {{870.5, 871}, {990.25, 991}}, 0},
@@ -65,6 +69,9 @@ TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
        {{3, 2}, {1, 2}}, 1},
       {"words that look like numbers are names", "nan inf\n1 2\n", A, "", {}, {"nan", "inf"},
        {{1}, {2}}, 0},
+      {"a stray line of many numbers is not a row",
+       "1 2\n" + manyFields + "\n2 3\n",
+       A, "1", {1, 2}, {"2"}, {{2, 3}}, 1},
       {"no numbers at all", "hello\nworld\n", A, "", {}, {}, {}, 2},
   };
   for (const ParseCase& c : cases) {
@@ -78,7 +85,9 @@ TEST(ParseCapture, ReadsColumnsOfNumbersHoweverTheyAreWritten) {
     EXPECT_EQ(page.skippedLines, c.skipped);
     EXPECT_EQ(capture.hasNumbers, !c.channels.empty());
     ASSERT_EQ(page.channels.size(), c.channels.size());
-    for (std::size_t ch = 0; ch < c.channels.size(); ++ch) ExpectValues(page.channels[ch], c.channels[ch]);
+    for (std::size_t ch = 0; ch < c.channels.size(); ++ch) {
+      ExpectValues(page.channels[ch], c.channels[ch]);
+    }
   }
 }
 
@@ -128,6 +137,33 @@ TEST(CutSections, CutsWhatFindSectionsCuts) {
       text += pieces[(state >> 16) % std::size(pieces)];
     }
     ASSERT_EQ(CutSections(text), FindSections(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qv::plot
+
+namespace qv::plot {
+namespace {
+
+// Plain decimals are read without from_chars; they must come out the same,
+// to the last bit, with either decimal point.
+TEST(ParseNumber, ReadsDecimalsExactlyAsFromChars) {
+  std::uint64_t state = 99;
+  for (int round = 0; round < 20000; ++round) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string digits = std::to_string(state >> (state % 50 + 10));
+    const std::size_t point = (state >> 8) % (digits.size() + 1);
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (round % 3 == 0) text = "-" + text;
+    double expected = 0, fromDot = 0, fromComma = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_TRUE(ParseNumber(text, false, fromDot)) << text;
+    std::string comma = text;
+    comma[comma.find('.')] = ',';
+    ASSERT_TRUE(ParseNumber(comma, true, fromComma)) << comma;
+    ASSERT_EQ(fromDot, expected) << text;
+    ASSERT_EQ(fromComma, expected) << comma;
   }
 }
 

@@ -39,8 +39,8 @@ TEST(PlotSession, NamesTheCaptureAndTheSectionFileOfThePageShown) {
   session.Open(capture, "qv_1.txt");
   EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "qv_1.txt");
   session.ShowPage(1);
-  EXPECT_EQ(session.FilesText(), std::string(text::kCaptureFile) + "qv_1.txt\n" +
-                                     text::kSectionFile + "qv_1(1).txt");
+  EXPECT_EQ(session.FilesText(),
+            std::string(text::kCaptureFile) + "qv_1.txt\n" + text::kSectionFile + "qv_1(1).txt");
 }
 
 TEST(PlotSession, SaysWhatItSkippedOrThatThereIsNothingToPlot) {
@@ -59,9 +59,11 @@ TEST(PlotSession, SaysWhatItSkippedOrThatThereIsNothingToPlot) {
 // pointer where it is; panning stops at the ends; a page change resets.
 TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   PlotSession session;
-  session.Open("Channels: t a b\nCorrect\n" + Rows(1001) + "End_Oscillog\nCorrect\n0;1;1\n1;2;2\nEnd_Oscillog",
+  session.Open("Channels: t a b\nCorrect\n" + Rows(1001) +
+                   "End_Oscillog\nCorrect\n0;1;1\n1;2;2\nEnd_Oscillog",
                "qv_1.txt");
   const Rect area = session.Frame(1000, 500).plotArea;
+  session.Svg(300, 200);  // an export at another size leaves the window's pixels alone
   const double pointer = area.x + area.width * 0.3;  // t = 30
   session.SetCursor(0, pointer + area.width * 0.00004);
   EXPECT_TRUE(Has(session.CursorText(), "t = 30; a = 300; b = 1000")) << session.CursorText();
@@ -73,7 +75,9 @@ TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   session.SetCursor(1, pointer + area.width * 0.02);  // 0.02 of a span of 1: t = 30.02
   EXPECT_TRUE(Has(session.CursorText(), "2: t = 30; a = 300")) << session.CursorText();
   session.SetCursor(1, pointer + area.width * 0.5);  // t = 30.5
-  EXPECT_TRUE(Has(session.CursorText(), "\xCE\x94t = 0.5; 1/\xCE\x94t = 2; \xCE\x94" "a = 5"))
+  EXPECT_TRUE(Has(session.CursorText(),
+                  "\xCE\x94t = 0.5; 1/\xCE\x94t = 2; \xCE\x94"
+                  "a = 5"))
       << session.CursorText();
 
   session.PanBy(1e9);  // far right: stops at the start
@@ -88,13 +92,28 @@ TEST(PlotSession, ZoomPanAndCursorsFollowThePointer) {
   EXPECT_TRUE(Has(session.CursorText(), "t = 1; a = 2")) << session.CursorText();
 }
 
+TEST(PlotSession, CursorKeysStartInTheMiddleAndStepBySample) {
+  PlotSession session;
+  session.Open("5\n6\n7\n8\n9\n", "x.txt");  // one channel on the sample index
+  session.Key(PlotKey::CursorRight);
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 2; 1 = 7");
+  session.Key(PlotKey::CursorRight);
+  session.Key(PlotKey::CursorRight);
+  session.Key(PlotKey::CursorRight);  // stops at the last sample
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 4; 1 = 9");
+  session.Key(PlotKey::CursorLeft);
+  EXPECT_EQ(session.CursorText(), std::string(text::kCursor) + "1: n = 3; 1 = 8");
+}
+
 TEST(PlotSession, CursorDifferencesKeepTheDigitsOfTheValues) {
   PlotSession session;
   session.Open("t;a\n0;14,73\n1;14,38\n", "x.txt");
   const Rect area = session.Frame(600, 400).plotArea;
   session.SetCursor(0, area.x);
   session.SetCursor(1, area.x + area.width);
-  EXPECT_TRUE(Has(session.CursorText(), "\xCE\x94t = 1; 1/\xCE\x94t = 1; \xCE\x94" "a = -0.35"))
+  EXPECT_TRUE(Has(session.CursorText(),
+                  "\xCE\x94t = 1; 1/\xCE\x94t = 1; \xCE\x94"
+                  "a = -0.35"))
       << session.CursorText();
 }
 
@@ -104,7 +123,8 @@ TEST(PlotSession, MeasuresTheVisibleSpanOfTheShownChannels) {
   session.SetChannelShown(0, false);
   EXPECT_EQ(session.MeasurementsText(), std::string("b: ") + text::kMinimum + " 0; " +
                                             text::kMaximum + " 1000; " + text::kMean + " 504.95; " +
-                                            text::kRms + " 710.599; " + text::kPeakToPeak + " 1000");
+                                            text::kRms + " 710.599; " + text::kPeakToPeak +
+                                            " 1000");
   session.Frame(1000, 500);
   session.SetChannelShown(0, true);
   session.ZoomAt(0, 0.001);  // left of the traces: as far in as it goes, four samples wide
@@ -139,10 +159,11 @@ TEST(PlotSession, FrameHasASecondAxisAndTheOverlayInLighterColours) {
   };
   const DrawList frame = session.Frame(800, 400);
   const double right = frame.plotArea.x + frame.plotArea.width;
-  EXPECT_GT(count(frame, [&](const Item& i) {
-              auto* label = std::get_if<Label>(&i);
-              return label && label->at.x > right && label->anchor == Anchor::Start;
-            }),
+  EXPECT_GT(count(frame,
+                  [&](const Item& i) {
+                    auto* label = std::get_if<Label>(&i);
+                    return label && label->at.x > right && label->anchor == Anchor::Start;
+                  }),
             1u);
   auto tinted = [](const Item& i) {
     auto* line = std::get_if<Polyline>(&i);

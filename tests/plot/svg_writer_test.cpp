@@ -49,7 +49,8 @@ std::vector<std::size_t> PolylinePointCounts(const std::string& svg) {
   for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
        at = svg.find("<polyline", at + 1)) {
     const std::size_t from = svg.find("points=\"", at) + 8, to = svg.find('"', from);
-    counts.push_back(1 + static_cast<std::size_t>(std::count(svg.begin() + from, svg.begin() + to, ' ')));
+    counts.push_back(
+        1 + static_cast<std::size_t>(std::count(svg.begin() + from, svg.begin() + to, ' ')));
   }
   return counts;
 }
@@ -57,7 +58,8 @@ std::vector<std::size_t> PolylinePointCounts(const std::string& svg) {
 TEST(WriteSvg, ACaptureIsWellFormedNamedAndBoundedByTheWidth) {
   std::string capture = "Channels: t U<1> I&\"2\"\nCorrect\n";
   for (int i = 0; i < 50'000; ++i) {
-    capture += std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(-i % 5) + "\n";
+    capture +=
+        std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(-i % 5) + "\n";
   }
   capture += "End_Oscillog";
   PlotSession session;
@@ -79,13 +81,19 @@ TEST(WriteSvg, DrawsEachItemKind) {
   list.items = {Box{{1, 2, 3, 4}, {255, 0, 16}, true, {}, false},
                 Line{{0, 0}, {10, 10}, {0, 0, 0}, 1, true},
                 Polyline{{{0, 1.005}, {2.5, 3}}, {0, 0, 255}, 1.5},
-                Label{{5, 6}, "a\x01" "b", {0, 0, 0}, Anchor::End, 12, true}};
+                Label{{5, 6},
+                      "a\x01"
+                      "b",
+                      {0, 0, 0},
+                      Anchor::End,
+                      12,
+                      true}};
   const std::string svg = WriteSvg(list);
   std::string why;
   EXPECT_TRUE(WellFormed(svg, why)) << why;
-  for (const char* part : {"<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#ff0010\"/>",
-                           "stroke-dasharray", "points=\"0,1 2.5,3\"", "text-anchor=\"end\"",
-                           "rotate(-90 5 6)\">ab</text>"}) {
+  for (const char* part :
+       {"<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#ff0010\"/>", "stroke-dasharray",
+        "points=\"0,1 2.5,3\"", "text-anchor=\"end\"", "rotate(-90 5 6)\">ab</text>"}) {
     EXPECT_NE(svg.find(part), std::string::npos) << part;
   }
 }

@@ -35,7 +35,19 @@ int ReportFailure(const Run& run, const Failure& failure) {
   return line.status;
 }
 
-// "pages", "channels", the rows' reading and what was skipped, one per line.
+// Each line of a text of the plot's (the window's Russian words), indented.
+void PrintLines(const Run& run, const std::string& text) {
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    run.out << "  " << TerminalText(text.substr(from, end - from)) << "\n";
+    from = end + 1;
+  }
+}
+
+// The pages, the channels (the time axis apart), what was skipped and the
+// measurements of the page shown, as the window shows them.
 void PrintSummary(const Run& run, const std::string& file, const plot::PlotSession& session) {
   run.out << "file: " << TerminalText(file) << "\n";
   const std::vector<std::string> pages = session.PageNames();
@@ -46,9 +58,12 @@ void PrintSummary(const Run& run, const std::string& file, const plot::PlotSessi
     run.out << " " << TerminalText(channel.name);
   run.out << "\n";
   const std::string status = session.StatusText();
-  if (!status.empty()) run.out << TerminalText(status) << "\n";
-  const std::string measurements = session.MeasurementsText();
-  if (!measurements.empty()) run.out << TerminalText(measurements) << "\n";
+  if (!status.empty()) {
+    run.out << "read:\n";
+    PrintLines(run, status);
+  }
+  run.out << "measurements of page " << session.Page() + 1 << ":\n";
+  PrintLines(run, session.MeasurementsText());
 }
 
 // `name` with ".svg" for its ".txt" (or added when it has none).

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -63,12 +62,13 @@ TEST_F(QvctlPlotTest, SummarySvgAndCsvOfACapture) {
   const Result summary = Qvctl({"plot", capture});
   ASSERT_EQ(summary.status, 0) << summary.err;
   EXPECT_NE(summary.out.find("pages: 2\n"), std::string::npos) << summary.out;
-  EXPECT_NE(summary.out.find("channels: t Ud Id\n"), std::string::npos) << summary.out;
+  EXPECT_NE(summary.out.find("channels: Ud Id\n"), std::string::npos) << summary.out;
 
   const Result svg = Qvctl({"plot", capture, "--section", "2", "--svg", In("p.svg")});
   ASSERT_EQ(svg.status, 0) << svg.err;
   const std::string picture = FileText(folder / "p.svg");
-  EXPECT_EQ(picture.find("<svg"), picture.find('<'));
+  EXPECT_NE(picture.find("<svg"), std::string::npos);
+  EXPECT_EQ(picture.substr(picture.size() - 7), "</svg>\n");
   for (const char* name : {">Ud", ">Id"}) EXPECT_NE(picture.find(name), std::string::npos) << name;
 
   const Result csv = Qvctl({"plot", capture, "--section", "2", "--csv", In("p.csv")});
@@ -106,26 +106,26 @@ TEST_F(QvctlPlotTest, WhatCannotBePlottedIsStatusTwoAndWritesNothing) {
 }
 
 // Every pair of numbers in the points of the SVG's polylines, as (x, y).
+// Read by hand: std::regex recurses per character and a trace is long.
 std::vector<std::vector<std::pair<double, double>>> Polylines(const std::string& svg) {
   std::vector<std::vector<std::pair<double, double>>> lines;
-  const std::regex polyline(R"(<polyline[^>]*\spoints="([^"]*)\")");
-  const std::regex number(R"([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline);
-       it != std::sregex_iterator(); ++it) {
-    const std::string points = (*it)[1];
-    std::vector<double> values;
-    for (auto n = std::sregex_iterator(points.begin(), points.end(), number);
-         n != std::sregex_iterator(); ++n)
-      values.push_back(std::stod(n->str()));
+  for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+       at = svg.find("<polyline", at + 1)) {
+    const std::size_t from = svg.find("points=\"", at);
+    const std::size_t to = svg.find('"', from + 8);
+    if (from == std::string::npos || to == std::string::npos) break;
+    std::istringstream points(svg.substr(from + 8, to - from - 8));
     auto& line = lines.emplace_back();
-    for (std::size_t k = 0; k + 1 < values.size(); k += 2) line.emplace_back(values[k], values[k + 1]);
+    double x = 0, y = 0;
+    char comma = 0;
+    while (points >> x >> comma >> y) line.emplace_back(x, y);
   }
   return lines;
 }
 
 // A single sample of Ud at 4000 among a million near 870: the trace's pixel
 // column of the spike reaches far above the rest of its trace, and no trace
-// holds more points than the picture has pixel columns (twice: min and max).
+// holds more than four points (first, minimum, maximum, last) per pixel column.
 TEST_F(QvctlPlotTest, AOneSampleSpikeInAMillionRowsIsDrawn) {
   const sim::Bytes long1 = sim::LongOscillogram(1, 1000000);
   const std::string capture = Write("qv_1.txt", std::string(long1.begin(), long1.end()));
@@ -135,7 +135,7 @@ TEST_F(QvctlPlotTest, AOneSampleSpikeInAMillionRowsIsDrawn) {
   ASSERT_FALSE(lines.empty());
   int spikes = 0;
   for (const auto& line : lines) {
-    EXPECT_LE(line.size(), 2u * 1920 + 2);
+    EXPECT_LE(line.size(), 4u * 1920);
     std::vector<double> ys;
     for (const auto& point : line) ys.push_back(point.second);
     std::nth_element(ys.begin(), ys.begin() + static_cast<long>(ys.size() / 2), ys.end());
