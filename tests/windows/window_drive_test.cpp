@@ -27,6 +27,7 @@
 #include "ui/recording_display.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/port_entries.h"
+#include "ui/win32/plot_window.h"
 #include "ui/win32/wide_text.h"
 #include "windows/test_ports.h"
 #include "windows/window_test_support.h"
@@ -270,6 +271,25 @@ TEST_F(DrivenWindow, ReadStepAndCaptureThroughTheWindow) {
   EXPECT_EQ(seen[1].title, L"");
   EXPECT_EQ(seen[1].text, Utf8ToWide(std::string(text::kPortOpenFailed) + "COM54."));
   EXPECT_TRUE(seen[1].errorIcon);
+}
+
+// F7 after a capture opens the plot of that capture, a page per section; the
+// capture alone does not open it.
+TEST_F(DrivenWindow, F7AfterACaptureOpensItsPlot) {
+  MessageBoxCloser boxes;
+  ChoosePort(DevicePortName());
+  Press(ctl::kOscillogramButton1 + 2);
+  Win32PlotWindow* plot = program_->plotWindow();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->Handle(), nullptr);
+  PostMessageW(window().Control(ctl::kReadButton), WM_KEYDOWN, VK_F7, 1);
+  window().HandlePendingInput();
+  ASSERT_NE(plot->Handle(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(plot->Handle()));
+  EXPECT_EQ(plot->session().PageCount(), 3u);
+  EXPECT_NE(plot->session().FilesText().find("qv_3.txt"), std::string::npos);
+  EXPECT_NE(plot->Control(kPlotFirstChannel), nullptr);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // "Exit" and the close box end the event loop with exit code 0; the port is

@@ -11,11 +11,13 @@
 #include <dbt.h>
 // clang-format on
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/window_session.h"
@@ -27,6 +29,7 @@
 #include "ui/win32/main_window.h"
 #include "ui/win32/port_entries.h"
 #include "ui/win32/wide_text.h"
+#include "windows/accessible_hearing.h"
 #include "windows/window_test_support.h"
 
 namespace qv::test {
@@ -173,8 +176,10 @@ struct RaisedControls : WindowEvents {
   bool StopKeyPressed() override { return false; }
   void PortListOpening() override {}
   void PortsChanged() override { ++portChanges; }
+  void PlotAsked() override { ++plotAsked; }
   std::vector<int> controls;
   int portChanges = 0;
+  int plotAsked = 0;
 };
 
 class WindowWalk : public ::testing::Test {
@@ -447,6 +452,63 @@ TEST_F(WindowWalk, ClipboardTakesEightBitTextWholeOrInParts) {
   EXPECT_EQ(ClipboardText(window_->Handle()), L"\u0410\u044F \u0402\u2116;9");
 }
 
+// Chooses the first entry of every context menu this process opens, from
+// another thread while the window's thread is in the menu; counts them.
+class MenuChooser {
+ public:
+  MenuChooser() : thread_([this] { Watch(); }) {}
+  ~MenuChooser() {
+    done_ = true;
+    thread_.join();
+  }
+  int Opened() const { return opened_; }
+
+ private:
+  void Watch() {
+    HWND last = nullptr;
+    while (!done_) {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      DWORD process = 0;
+      if (menu) GetWindowThreadProcessId(menu, &process);
+      if (menu && menu != last && process == GetCurrentProcessId() && IsWindowVisible(menu)) {
+        last = menu;
+        ++opened_;
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+      }
+      if (!menu || !IsWindowVisible(menu)) last = nullptr;
+      Sleep(20);
+    }
+  }
+  std::atomic<bool> done_{false};
+  std::atomic<int> opened_{0};
+  std::thread thread_;
+};
+
+// F7 and the one entry of the context menu of an oscillogram button or the
+// USB Window ask for the plot; elsewhere the right button opens no menu.
+TEST_F(WindowWalk, F7AndTheContextMenuAskForThePlot) {
+  PostMessageW(window_->Control(ctl::kReadButton), WM_KEYDOWN, VK_F7, 1);
+  window_->HandlePendingInput();
+  EXPECT_EQ(recorded_.plotAsked, 1);
+
+  MenuChooser chooser;
+  const auto rightClick = [&](int control) {
+    RECT place{};
+    GetWindowRect(window_->Control(control), &place);
+    const POINT at{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    SendMessageW(window_->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window_->Handle()),
+                 MAKELPARAM(at.x, at.y));
+    DrainMessages(window_->Handle());
+  };
+  rightClick(ctl::kOscillogramButton1 + 1);
+  rightClick(ctl::kDumpDisplay);
+  rightClick(ctl::kReadButton);
+  EXPECT_EQ(chooser.Opened(), 2);
+  EXPECT_EQ(recorded_.plotAsked, 3);
+  EXPECT_TRUE(raised.empty());
+}
+
 // The self-painted link is announced as a link with its text, and its
 // default action is the click's. (The object WM_GETOBJECT hands out, asked in
 // this process; the test below reaches it from another.)
@@ -477,41 +539,6 @@ TEST_F(WindowWalk, LinkIsALinkToAssistiveTechnology) {
 // "client" and know no "checked", so names, values and visibility are what
 // is checked.
 constexpr char kWalkedWindow[] = "QV_WINDOW_TO_WALK";
-
-struct Heard {
-  HRESULT found = E_FAIL;
-  std::wstring name;
-  std::wstring value;
-  long role = 0;
-  long state = 0;
-};
-
-std::wstring Taken(BSTR text) {
-  std::wstring taken(text ? text : L"");
-  SysFreeString(text);
-  return taken;
-}
-
-Heard Hear(HWND control) {
-  Heard heard;
-  IAccessible* object = nullptr;
-  heard.found = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                           kIAccessibleId, reinterpret_cast<void**>(&object));
-  if (FAILED(heard.found) || !object) return heard;
-  VARIANT self{};
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  if (object->get_accName(self, &text) == S_OK) heard.name = Taken(text);
-  text = nullptr;
-  if (object->get_accValue(self, &text) == S_OK) heard.value = Taken(text);
-  VARIANT number{};
-  if (object->get_accRole(self, &number) == S_OK && number.vt == VT_I4) heard.role = number.lVal;
-  VariantInit(&number);
-  if (object->get_accState(self, &number) == S_OK && number.vt == VT_I4) heard.state = number.lVal;
-  object->Release();
-  return heard;
-}
 
 // What the second process hears of the values the first one shows.
 void WalkAsAScreenReader(HWND window) {

@@ -9,9 +9,11 @@
 #include <objbase.h>
 // clang-format on
 
+#include "app/plot_source.h"
 #include "app/window_application.h"
 #include "app/windows/user_guide.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/plot_window.h"
 
 namespace qv {
 
@@ -21,11 +23,12 @@ WinProgram::WinProgram(const std::vector<std::string>& portsFirst, const std::st
     : window_(BuildMainWindow()) {
   // Without its window the program has nothing to show and nothing to do.
   if (!window_) return;
+  plotWindow_ = std::make_unique<Win32PlotWindow>(&ReadPlotFile);
   WindowSessionSetup setup{.portsFirst = portsFirst,
                            .captureFolder = captureFolder,
                            .userGuide = userGuide,
                            .systemPorts = systemPorts,
-                           .plotViewer = nullptr,
+                           .plotViewer = plotWindow_.get(),
                            .plotFile = plotFile};
   session_ = std::make_unique<WindowApplication>(
       window_->display(), *window_, sleeper ? *sleeper : sleeper_, journal_, setup);

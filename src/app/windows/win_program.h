@@ -11,6 +11,7 @@
 namespace qv {
 
 class Application;
+class Win32PlotWindow;
 class Win32Window;
 class WindowApplication;
 
@@ -40,12 +41,15 @@ class WinProgram {
 
   // nullptr when the window could not be opened.
   Win32Window* window() { return window_.get(); }
+  // The plot window, opened only when the plot is asked for.
+  Win32PlotWindow* plotWindow() { return plotWindow_.get(); }
   Application* application();
 
  private:
   RealSleeper sleeper_;
   FileJournal journal_{DefaultJournalPath()};
   std::unique_ptr<Win32Window> window_;
+  std::unique_ptr<Win32PlotWindow> plotWindow_;
   std::unique_ptr<WindowApplication> session_;
 };
 

@@ -19,6 +19,7 @@ struct AccessibleFacts {
   bool textIsValue = false;  // the window text is the value, not the name
   bool decoration = false;   // nameless and invisible
   bool portList = false;     // the value is the chosen port's name alone
+  std::wstring description;  // empty: the system's
 };
 
 std::wstring TextOf(HWND hwnd) {
@@ -97,6 +98,8 @@ class ControlAccessible : public CountedAccessible {
     return standard_->get_accChild(child, out);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    if (!text) return E_POINTER;
+    if (IsSelf(child) && !facts_.description.empty()) return Answer(facts_.description, text);
     return standard_->get_accDescription(child, text);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -197,10 +200,32 @@ LRESULT CALLBACK AccessibleProc(HWND control, UINT message, WPARAM wParam, LPARA
   return DefSubclassProc(control, message, wParam, lParam);
 }
 
+// The facts are the subclass's data, deleted with the control.
+LRESULT CALLBACK NamedAccessibleProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR data) {
+  auto* facts = reinterpret_cast<AccessibleFacts*>(data);
+  if (message == WM_GETOBJECT) return AnswerControlAccessibility(control, wParam, lParam, *facts);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(control, &NamedAccessibleProc, kAccessibleSubclass);
+    delete facts;
+  }
+  return DefSubclassProc(control, message, wParam, lParam);
+}
+
 }  // namespace
 
 void MakeAccessible(HWND control, int number) {
   SetWindowSubclass(control, &AccessibleProc, kAccessibleSubclass, static_cast<DWORD_PTR>(number));
+}
+
+void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue,
+                      const std::string& description) {
+  auto* facts =
+      new AccessibleFacts{Utf8ToWide(name), textIsValue, false, false, Utf8ToWide(description)};
+  if (!SetWindowSubclass(control, &NamedAccessibleProc, kAccessibleSubclass,
+                         reinterpret_cast<DWORD_PTR>(facts))) {
+    delete facts;
+  }
 }
 
 }  // namespace qv

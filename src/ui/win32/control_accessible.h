@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <string>
+
 namespace qv {
 
 // Has `control`, control `number` of the table, answer assistive technology
@@ -15,5 +17,11 @@ namespace qv {
 // row. Decorations ("|", dashes) are nameless and invisible. For as long as
 // the control lives.
 void MakeAccessible(HWND control, int number);
+
+// The same for a control outside the table (the plot window's): named
+// `name` (UTF-8); when `textIsValue`, what it shows is its value; described
+// by `description` when one is given (how to work it).
+void MakeAccessibleAs(HWND control, const std::string& name, bool textIsValue,
+                      const std::string& description = "");
 
 }  // namespace qv

@@ -140,6 +140,9 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DEVICECHANGE:
       if (IsPortChange(wParam, lParam) && events_) events_->PortsChanged();
       return TRUE;
+    case WM_CONTEXTMENU:
+      if (OnContextMenu(lParam)) return 0;
+      break;
     case WM_DPICHANGED:
       ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;

@@ -91,6 +91,8 @@ class Win32Window : public EventSource {
   void MoveFocus(bool backwards);
   void OnCommand(int id, int code, HWND from);
   void OnPortListNotice(int code, HWND combo);
+  HWND PlotOfferAt(POINT at, bool fromKeyboard) const;
+  bool OnContextMenu(LPARAM lParam);
   bool OnOwnerDraw(UINT message, LPARAM lParam);
   bool OnActivate(WPARAM wParam);
   bool OnSetCursor() const;

@@ -4,7 +4,12 @@
 
 #include <commctrl.h>
 
+#include <windowsx.h>
+
 #include "ui/control_table.h"
+#include "ui/controls.h"
+#include "ui/messages.h"
+#include "ui/win32/wide_text.h"
 
 namespace qv {
 
@@ -43,8 +48,8 @@ void Win32Window::Deliver(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
-// Tab and Shift+Tab go through the tab stops in creation order; Escape asks a
-// running action to stop. Not IsDialogMessage: in a plain window it takes the
+// Tab and Shift+Tab go through the tab stops in creation order; F7 asks for
+// the plot of the last capture; Escape asks a running action to stop. Not IsDialogMessage: in a plain window it takes the
 // default-button look away, turns Enter and Escape into commands, and checks
 // an option button that the focus reaches.
 bool Win32Window::HandleKey(const MSG& msg) {
@@ -52,6 +57,10 @@ bool Win32Window::HandleKey(const MSG& msg) {
   if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
   if (msg.wParam == VK_TAB) {
     MoveFocus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  if (msg.wParam == VK_F7) {
+    if (events_) events_->PlotAsked();
     return true;
   }
   return msg.wParam == VK_ESCAPE && events_ && events_->StopKeyPressed();
@@ -111,6 +120,55 @@ void Win32Window::OnPortListNotice(int code, HWND combo) {
     portChoicePending_ = true;
     PostMessageW(hwnd_, kPortChoice, 0, 0);
   }
+}
+
+namespace {
+
+constexpr UINT kShowPlotCommand = 1;
+
+// The oscillogram buttons and the USB Window (its title and the dump it
+// shows) offer the plot in their context menu.
+constexpr int kUsbWindowTitle = 42;
+constexpr int kOffersPlot[] = {ctl::kOscillogramButton1, ctl::kOscillogramButton1 + 1,
+                               ctl::kOscillogramButton1 + 2, ctl::kOscillogramButton1 + 3,
+                               ctl::kOscillogramButton1 + 4, ctl::kOscillogramButton6,
+                               kUsbWindowTitle, ctl::kDumpDisplay};
+
+}  // namespace
+
+// The control that offers the plot at `at` (screen), or from the keyboard
+// (no point) the focused one; nullptr for any other place. Static texts let
+// the mouse through to the window, so the place decides, not the target.
+HWND Win32Window::PlotOfferAt(POINT at, bool fromKeyboard) const {
+  HWND focus = GetFocus();
+  for (int number : kOffersPlot) {
+    HWND control = Control(number);
+    RECT place{};
+    if (!control || !GetWindowRect(control, &place)) continue;
+    if (fromKeyboard ? control == focus : PtInRect(&place, at) != 0) return control;
+  }
+  return nullptr;
+}
+
+// The context menu of the controls that offer the plot, with its one entry.
+bool Win32Window::OnContextMenu(LPARAM lParam) {
+  POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const bool fromKeyboard = lParam == -1;
+  HWND control = PlotOfferAt(at, fromKeyboard);
+  if (!control) return false;
+  if (fromKeyboard) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    at = {place.left, place.bottom};
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return false;
+  AppendMenuW(menu, MF_STRING, kShowPlotCommand, Utf8ToWide(text::kShowPlotMenuEntry).c_str());
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kShowPlotCommand && events_) events_->PlotAsked();
+  return true;
 }
 
 }  // namespace qv

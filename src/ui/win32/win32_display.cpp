@@ -9,6 +9,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/controls.h"
@@ -64,26 +65,34 @@ void Win32Display::ShowMessage(const std::string& title, const std::string& text
 }
 
 std::string Win32Display::AskOpenFileName(const std::string& title, const std::string& filters) {
-  return AskFileName(false, title, filters);
+  return AskFileNameFor(window_.Handle(), false, title, filters);
 }
 
 std::string Win32Display::AskSaveFileName(const std::string& title, const std::string& filters) {
-  return AskFileName(true, title, filters);
+  return AskFileNameFor(window_.Handle(), true, title, filters);
 }
 
-std::string Win32Display::AskFileName(bool save, const std::string& title,
-                                      const std::string& filters) {
+std::string AskFileNameFor(HWND owner, bool save, const std::string& title,
+                           const std::string& filters, const std::string& start) {
   const std::wstring filter = DialogFilter(filters);
   const std::wstring caption = Utf8ToWide(title);
   std::vector<wchar_t> name(kLongestPath, L'\0');
+  const std::wstring startPath = Utf8ToWide(start);
+  const std::size_t slash = startPath.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : startPath.substr(0, slash);
+  if (save) {
+    const std::wstring file = startPath.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    file.copy(name.data(), std::min<std::size_t>(file.size(), kLongestPath - 1));
+  }
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_.Handle();
+  dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = kLongestPath;
   dialog.lpstrTitle = caption.c_str();
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
   // The program adds the extension itself and reports a file that cannot be
   // read; the working folder stays where it was.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;

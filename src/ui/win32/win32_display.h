@@ -1,5 +1,10 @@
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,6 +15,13 @@
 namespace qv {
 
 class Win32Window;
+
+// The common file dialog for opening (or, with `save`, saving) a file, modal
+// to `owner`; `filters` as the Display interface gives them. It starts in the
+// folder of `start` (UTF-8, "" = where the system likes), and a save offers
+// `start`'s file name. The chosen path (UTF-8), or "" when the user cancelled.
+std::string AskFileNameFor(HWND owner, bool save, const std::string& title,
+                           const std::string& filters, const std::string& start = "");
 
 // The Display of the native window. Message boxes and file dialogs are modal
 // to the window and return when the user has closed them.
@@ -34,8 +46,6 @@ class Win32Display : public Display {
   void ClearPortEntries() override;
 
  private:
-  std::string AskFileName(bool save, const std::string& title, const std::string& filters);
-
   Win32Window& window_;
 };
 
