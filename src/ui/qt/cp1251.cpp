@@ -1,33 +1,15 @@
 #include "ui/qt/cp1251.h"
 
-#include <array>
+#include "ui/cp1251_table.h"
 
 namespace qv {
 namespace {
 
-// 0x80 .. 0xBF; 0xC0 .. 0xFF are U+0410 .. U+044F in order, 0x00 .. 0x7F ASCII.
-constexpr std::array<char16_t, 64> kHigh = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
-};
-
-char16_t ToUnicode(unsigned char byte) {
-  if (byte < 0x80) return byte;
-  if (byte >= 0xC0) return static_cast<char16_t>(0x0410 + (byte - 0xC0));
-  return kHigh[byte - 0x80];
-}
-
 char ToByte(char16_t unit) {
   if (unit < 0x80) return static_cast<char>(unit);
   if (unit >= 0x0410 && unit <= 0x044F) return static_cast<char>(0xC0 + (unit - 0x0410));
-  for (size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == unit) return static_cast<char>(0x80 + i);
+  for (size_t i = 0; i < kCp1251High.size(); ++i) {
+    if (kCp1251High[i] == unit) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
@@ -41,7 +23,7 @@ std::u16string Cp1251ToUtf16(std::string_view bytes) {
 }
 
 void Cp1251ToUtf16(std::string_view bytes, char16_t* out) {
-  for (char c : bytes) *out++ = ToUnicode(static_cast<unsigned char>(c));
+  for (char c : bytes) *out++ = Cp1251Unit(static_cast<unsigned char>(c));
 }
 
 std::string Utf16ToCp1251(std::u16string_view text) {
