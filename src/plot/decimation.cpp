@@ -143,6 +143,11 @@ std::vector<std::vector<Point>> PerColumn(const ParsedPage& page, const std::vec
   return lines;
 }
 
+// More samples than two per pixel column: drawn from each column's extremes.
+bool ManyPerColumn(std::size_t first, std::size_t last, const TraceView& view) {
+  return last - first > 2 * static_cast<std::size_t>(view.area.width);
+}
+
 }  // namespace
 
 std::pair<std::size_t, std::size_t> VisibleRows(const ParsedPage& page, double x0, double x1) {
@@ -165,10 +170,14 @@ std::vector<std::vector<Point>> TracePolylines(const ParsedPage& page,
     return {};
   }
   const auto [first, last] = VisibleRows(page, view.x0, view.x1);
-  if (last - first <= 2 * static_cast<std::size_t>(view.area.width)) {
-    return EverySample(page, values, first, last, view);
-  }
+  if (!ManyPerColumn(first, last, view)) return EverySample(page, values, first, last, view);
   return PerColumn(page, values, first, last, view);
+}
+
+bool DrawnPerColumn(const ParsedPage& page, const TraceView& view) {
+  if (view.area.width <= 0 || !(view.x1 > view.x0)) return false;
+  const auto [first, last] = VisibleRows(page, view.x0, view.x1);
+  return ManyPerColumn(first, last, view);
 }
 
 }  // namespace qv::plot

@@ -24,6 +24,10 @@ struct TraceView {
   Rect area;                   // where, in pixels
 };
 
+// Whether the visible samples are more than the pixel columns can show one
+// by one, so that a trace is drawn from each column's extremes.
+bool DrawnPerColumn(const ParsedPage& page, const TraceView& view);
+
 // The polylines of `values` (a channel of `page`); a run of missing values
 // (NaN) breaks the line.
 std::vector<std::vector<Point>> TracePolylines(const ParsedPage& page,

@@ -47,6 +47,10 @@ struct Polyline {
   std::vector<Point> points;
   Rgb color;
   double width = 1;
+  // Samples denser than the pixels: the trace goes up and down each pixel
+  // column between its extremes, whole-pixel strokes that look the same
+  // without smoothing, which costs a painter about half of a frame's time.
+  bool envelope = false;
 };
 
 enum class Anchor { Start, Middle, End };

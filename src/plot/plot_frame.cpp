@@ -120,8 +120,9 @@ void DrawTraces(DrawList& list, const Rect& area, const FrameContent& content, c
     const ValueRange range = axes.onRight[k] ? axes.right : axes.left;
     const TraceView view{content.x0, content.x1, range.low, range.high, area};
     const Rgb color = lighter ? Lighter(ChannelColor(ch)) : ChannelColor(ch);
+    const bool envelope = DrawnPerColumn(page, view);
     for (auto& points : TracePolylines(page, page.channels[ch], view)) {
-      list.items.push_back(Polyline{std::move(points), color, 1.0});
+      list.items.push_back(Polyline{std::move(points), color, 1.0, envelope});
     }
   }
 }

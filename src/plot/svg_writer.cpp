@@ -90,6 +90,7 @@ void Write(std::string& out, const Polyline& polyline) {
   out += "<polyline fill=\"none\"";
   AppendColor(out, "stroke", polyline.color);
   AppendAttribute(out, "stroke-width", polyline.width);
+  if (polyline.envelope) out += " shape-rendering=\"crispEdges\"";
   out += " stroke-linejoin=\"round\" points=\"";
   for (std::size_t i = 0; i < polyline.points.size(); ++i) {
     if (i > 0) out += ' ';

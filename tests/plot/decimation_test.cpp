@@ -52,6 +52,7 @@ TEST(Decimation, AOneSampleSpikeAmongAMillionIsDrawn) {
   EXPECT_DOUBLE_EQ(top, 0);        // value 1 at the top edge
   EXPECT_DOUBLE_EQ(bottom, 1000);  // value -1 at the bottom edge
   EXPECT_LE(PointCount(lines), 4u * 1920);
+  EXPECT_TRUE(DrawnPerColumn(page, view));  // painted as a column envelope
 }
 
 // Every pixel column holds exactly the minimum and maximum of its samples,
@@ -96,6 +97,7 @@ TEST(Decimation, EachColumnHasItsExactMinimumAndMaximum) {
 TEST(Decimation, FewSamplesAreDrawnWhereTheyAreAndCutAtTheEdges) {
   const ParsedPage page = IndexPage({0, 10, NAN, 30, 40, 50});
   const TraceView view{0.5, 4.5, 0, 100, Rect{0, 0, 400, 100}};
+  EXPECT_FALSE(DrawnPerColumn(page, view));  // sample by sample, smoothed
   const auto lines = TracePolylines(page, page.channels[0], view);
   ASSERT_EQ(lines.size(), 2u);
   ASSERT_EQ(lines[0].size(), 2u);

@@ -58,12 +58,15 @@ void PaintPolyline(QPainter& painter, const plot::Polyline& polyline) {
   pen.setCosmetic(polyline.width <= 1);
   pen.setJoinStyle(Qt::RoundJoin);
   pen.setCapStyle(Qt::RoundCap);
+  painter.save();
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
+  if (polyline.envelope) painter.setRenderHint(QPainter::Antialiasing, false);
   for (std::size_t start = 0; start + 1 < points.size(); start += kSegmentsPerRun) {
     const std::size_t count = std::min(kSegmentsPerRun + 1, points.size() - start);
     painter.drawPolyline(points.data() + start, static_cast<int>(count));
   }
+  painter.restore();
 }
 
 void PaintLabel(QPainter& painter, const plot::Label& label) {
