@@ -30,13 +30,19 @@ std::string PortDescriptionText(const PortInfo& port);
 // The serial ports the system has, in the order they are listed, with what
 // it tells of each without opening it. Windows: the ports of the SERIALCOMM
 // registry key with their Ports-class devices, in number order (COM2 before
-// COM10, no upper limit), and the names up to COM255 that the list leaves out
-// but an open reaches (Wine's mapped ports; never a name on the list, so never
-// a Bluetooth port). Linux: the ttyUSB, ttyACM and ttyS nodes 0..54 that
+// COM10, no upper limit). Linux: the ttyUSB, ttyACM and ttyS nodes 0..54 that
 // exist in /dev, with their USB device's facts from sysfs.
 std::vector<PortInfo> SystemPorts();
 
-// Where the port list comes from: SystemPorts in the programs, fakes in tests.
+// What discovery looks at: SystemPorts, and on Windows also the names up to
+// COM255 that the system's list leaves out but an exclusive open (closed at
+// once) reaches: Wine's ports mapped to terminals, a driver that registers
+// none. A name on the list is never tried that way, so neither is a
+// Bluetooth port. Only discovery tries them; a lookup of identities does not.
+std::vector<PortInfo> DiscoverablePorts();
+
+// Where the port list comes from: DiscoverablePorts in the programs, fakes in
+// tests.
 using SystemPortLister = std::function<std::vector<PortInfo>()>;
 
 // Ports that are known by name only ("COM3"), in the given order.

@@ -452,6 +452,10 @@ std::vector<PortInfo> SystemPorts() {
   return ports;
 }
 
+std::vector<PortInfo> DiscoverablePorts() {
+  return SystemPorts();
+}
+
 std::vector<std::string> CheckPorts(const std::vector<std::string>& names) {
   return posix::CheckPorts(posix::SystemView{}, names);
 }

@@ -173,7 +173,11 @@ void AddPortsOffTheList(std::vector<PortInfo>& ports) {
 }  // namespace
 
 std::vector<PortInfo> SystemPorts() {
-  std::vector<PortInfo> ports = JoinPortLists(SerialCommNames(), PortsClassDevices());
+  return JoinPortLists(SerialCommNames(), PortsClassDevices());
+}
+
+std::vector<PortInfo> DiscoverablePorts() {
+  std::vector<PortInfo> ports = SystemPorts();
   AddPortsOffTheList(ports);
   return ports;
 }

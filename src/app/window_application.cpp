@@ -17,7 +17,7 @@ namespace {
 std::vector<PortInfo> StartUpPorts(const std::vector<std::string>& first,
                                    const SystemPortLister& system) {
   std::vector<PortInfo> ports = PortsNamed(first);
-  for (PortInfo& port : system ? system() : SystemPorts()) {
+  for (PortInfo& port : system ? system() : DiscoverablePorts()) {
     const auto same = [&port](const PortInfo& other) { return other.name == port.name; };
     if (std::none_of(ports.begin(), ports.end(), same)) ports.push_back(std::move(port));
   }
@@ -35,7 +35,10 @@ WindowApplication::WindowApplication(Display& window, EventSource& source, Sleep
   Platform platform{session_.display(), sleeper, &OpenPort,
                     setup.captureFolder.empty() ? DefaultCaptureFolder() : setup.captureFolder};
   platform.systemPorts = ports;
-  platform.identities = SystemIdentities(ports);
+  // Finding a device again looks at the system's list alone: it tries no
+  // other port.
+  platform.identities =
+      SystemIdentities(setup.systemPorts ? setup.systemPorts : SystemPortLister(SystemPorts));
   platform.userGuide = setup.userGuide;
   platform.journal = &journal;
   application_ = std::make_unique<Application>(std::move(platform));

@@ -22,7 +22,7 @@ struct WindowSessionSetup {
   std::vector<std::string> portsFirst;  // listed before the system's ports
   std::string captureFolder;            // "" = the usual folder
   std::string userGuide;                // what "Help" opens
-  SystemPortLister systemPorts = {};  // the system's ports; none given: SystemPorts
+  SystemPortLister systemPorts = {};  // the system's ports; none given: DiscoverablePorts
   // The toolkit's plot window (nullptr: none; the plot is then never asked
   // for); must outlive the WindowApplication.
   PlotViewer* plotViewer = nullptr;

@@ -114,7 +114,7 @@ std::string PortsJson(const std::vector<PortSurvey>& survey) {
 
 int Ports(const Run& run) {
   if (!run.options.operands.empty()) return WrongUse(run, "ports takes no operands");
-  const std::vector<PortSurvey> survey = SurveyPorts(SystemPorts());
+  const std::vector<PortSurvey> survey = SurveyPorts(DiscoverablePorts());
   run.out << (run.options.json ? PortsJson(survey) : PortsTable(survey));
   return kDone;
 }

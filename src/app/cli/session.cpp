@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/cli/console.h"
+#include "app/port_candidates.h"
 #include "blocks/block_model.h"
 #include "blocks/decode.h"
 #include "blocks/edit_cycle.h"
@@ -70,7 +71,9 @@ bool OpenSessionPort(Session& session, double waitSeconds) {
   LinkState& link = session.link;
   // A console does not turn into a port by waiting.
   if (RefusalOf(session.port) != PortRefusal::None) return OpenFailed(session);
-  if (!Retry(waitSeconds, [&] { return OpenDevicePort(link, session.port, OpenPort); })) {
+  if (!Retry(waitSeconds, [&] {
+        return OpenDevicePort(link, session.port, OpenPort, SystemIdentities(SystemPorts));
+      })) {
     return OpenFailed(session);
   }
   link.Connected = 1;
@@ -79,7 +82,9 @@ bool OpenSessionPort(Session& session, double waitSeconds) {
 
 bool KeepSessionPort(Session& session, double waitSeconds) {
   LinkState& link = session.link;
-  if (Retry(waitSeconds, [&] { return EnsurePortOpen(link, link.DeviceName, OpenPort); })) {
+  if (Retry(waitSeconds, [&] {
+        return EnsurePortOpen(link, link.DeviceName, OpenPort, SystemIdentities(SystemPorts));
+      })) {
     return true;
   }
   return OpenFailed(session);
