@@ -512,6 +512,17 @@ bool PtyDevice::Release() {
   return true;
 }
 
+// Whether bytes that went out wait in the terminal for the host. A poll of
+// the terminal first moves in what the kernel still holds on the way (which
+// FIONREAD alone does not count: on a loaded machine that can take longer
+// than any fixed pause).
+bool PtyDevice::HostHasUnread() const {
+  pollfd line{slave_, POLLIN, 0};
+  if (poll(&line, 1, 0) > 0 && (line.revents & POLLIN) != 0) return true;
+  int waiting = 0;
+  return ioctl(slave_, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 // Ends the current line. The host first gets the chance to take what already
 // went out, since a hang-up throws away what it has not read.
 void PtyDevice::CloseLine() {
@@ -523,8 +534,7 @@ void PtyDevice::CloseLine() {
   // The pseudo-terminal passes bytes on asynchronously: let them land first.
   poll(&wake, 1, 10);
   for (;;) {
-    int waiting = 0;
-    if (stop_ || ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0) break;
+    if (stop_ || !HostHasUnread()) break;
     if (Clock::now() >= deadline) break;
     AnswerQuietQuestion();  // the host has bytes to read
     poll(&wake, 1, 1);

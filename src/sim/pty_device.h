@@ -142,6 +142,7 @@ class PtyDevice {
   short PollEvents(Clock::time_point now) const;
   int PollTimeoutMs(Clock::time_point now, int longest) const;
   void CloseLine();
+  bool HostHasUnread() const;
   bool WaitAway(int ms);
   void DrainWake();
   void ForgetExclusiveOfClosedHosts();
